@@ -1,0 +1,39 @@
+#include "config/identity.h"
+
+#include "station_profile.h" // generated from the station profile at configure time
+
+#include <QStandardPaths>
+#include <QtGlobal>
+
+namespace ilvo {
+
+const Identity &identity()
+{
+    static const Identity value {
+        QStringLiteral(ILVO_PROFILE_PRODUCT_NAME),
+        QStringLiteral(ILVO_PROFILE_TAGLINE),
+        QStringLiteral(ILVO_PROFILE_VERSION),
+        QStringLiteral(ILVO_PROFILE_IDENTIFIER),
+    };
+    return value;
+}
+
+QString radioServerHost() { return QStringLiteral(ILVO_PROFILE_RADIO_SERVER); }
+QString streamProxyHost() { return QStringLiteral(ILVO_PROFILE_STREAM_PROXY); }
+QString websiteHost() { return QStringLiteral(ILVO_PROFILE_WEBSITE); }
+
+QString appDataDirectory()
+{
+#if defined(Q_OS_WIN)
+    // The roaming folder itself; Qt's AppDataLocation would add organisation
+    // and application names of its own.
+    const QString base = qEnvironmentVariable("APPDATA");
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+    if (base.isEmpty())
+        return {};
+    return base + u'/' + identity().identifier;
+}
+
+} // namespace ilvo

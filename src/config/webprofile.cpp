@@ -1,0 +1,49 @@
+#include "config/webprofile.h"
+
+#include "config/appscheme.h"
+#include "config/identity.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace ilvo {
+
+static void placeStorage(QWebEngineProfile *profile)
+{
+    const QString data = appDataDirectory();
+    if (!data.isEmpty())
+        profile->setPersistentStoragePath(data + QStringLiteral("/WebView"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        profile->setCachePath(cache + u'/' + identity().identifier + QStringLiteral("/WebView"));
+}
+
+static void applySettings(QWebEngineSettings *settings)
+{
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    // The radio starts from the page's own code (restored state, the mini
+    // player's button relayed through the host), not always from a click.
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+}
+
+QWebEngineProfile *appWebProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (profile)
+        return profile;
+    // A storage name makes the profile persistent; the default profile keeps
+    // everything in memory.
+    profile = new QWebEngineProfile(identity().identifier, QCoreApplication::instance());
+    placeStorage(profile);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    profile->installUrlSchemeHandler(appSchemeName, new AppSchemeHandler(profile));
+    applySettings(profile->settings());
+    return profile;
+}
+
+} // namespace ilvo
