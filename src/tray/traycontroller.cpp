@@ -1,0 +1,119 @@
+#include "tray/traycontroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+
+namespace ilvo {
+
+namespace {
+struct MenuItem {
+    const char *id;
+    const char *label;
+};
+// Separators go between consecutive items.
+constexpr MenuItem kItems[] = {
+    { "show", "Show Ilvo FM" },
+    { "mini", "Mini Player" },
+    { "quit", "Quit" },
+};
+} // namespace
+
+// ---- construction ----------------------------------------------------------
+
+TrayController::TrayController(TrayActions actions, QObject *parent)
+    : QObject(parent)
+    , m_actions(std::move(actions))
+    , m_clicks(QApplication::doubleClickInterval())
+{
+    m_clock.start();
+    m_pendingMenu.setSingleShot(true);
+    m_pendingMenu.setInterval(QApplication::doubleClickInterval());
+    connect(&m_pendingMenu, &QTimer::timeout, this, &TrayController::popUpMenu);
+}
+
+TrayController::~TrayController()
+{
+    // The icon refers to the menu; let it go first.
+    m_icon.reset();
+}
+
+QImage applicationIconImage(const QImage &stationIcon)
+{
+    if (stationIcon.isNull())
+        return {};
+    return stationIcon.convertToFormat(QImage::Format_RGBA8888)
+        .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+Result<void> TrayController::build(const QImage &stationIcon)
+{
+    const QImage image = applicationIconImage(stationIcon);
+    if (image.isNull())
+        return Result<void>::failure(QStringLiteral("the application icon could not be decoded"));
+
+    m_menu = std::make_unique<QMenu>();
+    for (const MenuItem &item : kItems) {
+        if (!m_menu->isEmpty())
+            m_menu->addSeparator();
+        // Plain text: no "&", so no accelerator.
+        QAction *action = m_menu->addAction(QString::fromUtf8(item.label));
+        action->setData(QString::fromLatin1(item.id));
+    }
+    connect(m_menu.get(), &QMenu::triggered, this,
+        [this](QAction *action) { handleMenuId(action->data().toString()); });
+
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QPixmap::fromImage(image)));
+    m_icon->setToolTip(QStringLiteral("Ilvo FM — Lunvar"));
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, &TrayController::handleActivation);
+    m_icon->show();
+    return {};
+}
+
+bool TrayController::isInTray() const
+{
+    return m_icon && m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+// ---- handlers --------------------------------------------------------------
+
+void TrayController::handleMenuId(const QString &id)
+{
+    if (id == QLatin1String("show"))
+        m_actions.showMainWindow();
+    else if (id == QLatin1String("mini"))
+        m_actions.openMiniPlayer();
+    else if (id == QLatin1String("quit"))
+        m_actions.quit();
+}
+
+void TrayController::handleClick(const TrayClick &click)
+{
+    if (click.doubleClick && click.button != Qt::NoButton)
+        m_actions.showMainWindow();
+}
+
+void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)
+{
+    const TrayClick click = m_clicks.map(reason, m_clock.elapsed());
+    if (click.doubleClick) {
+        m_pendingMenu.stop();
+    } else if (click.button == Qt::LeftButton) {
+        // The right button's menu is opened by Qt or the tray host. For the
+        // left button we open it ourselves, once the click has proved not to
+        // be the first half of a double click.
+        m_pendingMenu.start();
+    }
+    handleClick(click);
+}
+
+void TrayController::popUpMenu()
+{
+    if (m_menu && !m_menu->isVisible())
+        m_menu->popup(QCursor::pos());
+}
+
+} // namespace ilvo

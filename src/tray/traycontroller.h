@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/result.h"
+#include "tray/trayclicks.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace ilvo {
+
+// What the tray's menu and icon can ask of the application.
+struct TrayActions {
+    std::function<void()> showMainWindow;
+    // Starts opening the mini player in the background; the outcome is dropped.
+    std::function<void()> openMiniPlayer;
+    std::function<void()> quit;
+};
+
+// The notification-area icon with its menu "Show Ilvo FM" / "Mini Player" /
+// "Quit". Built once by the set-up step and kept until the process ends.
+class TrayController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TrayController(TrayActions actions, QObject *parent = nullptr);
+    ~TrayController() override;
+
+    // Creates the menu and the icon from the station icon (scaled to 32 × 32)
+    // and shows it. Fails when the image is unusable.
+    Result<void> build(const QImage &stationIcon);
+
+    // Whether the icon currently sits in a tray the user can reach. Without
+    // one, hiding the main window would leave no way back to it.
+    bool isInTray() const;
+
+    QSystemTrayIcon *icon() const { return m_icon.get(); }
+    QMenu *menu() const { return m_menu.get(); }
+
+    // Menu handler: the id of the chosen item; ids other than "show", "mini"
+    // and "quit" are ignored.
+    void handleMenuId(const QString &id);
+    // Icon handler: a double click with any button shows the main window.
+    void handleClick(const TrayClick &click);
+
+private:
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    void popUpMenu();
+
+    TrayActions m_actions;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    TrayClickMapper m_clicks;
+    QElapsedTimer m_clock;
+    QTimer m_pendingMenu;
+};
+
+// The 32 × 32 RGBA image the tray and the windows show, from the station icon.
+QImage applicationIconImage(const QImage &stationIcon);
+
+} // namespace ilvo
