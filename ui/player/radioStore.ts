@@ -1,0 +1,406 @@
+import { createStore, type StoreApi } from "zustand/vanilla";
+import type { ElectronAPI } from "./bridge";
+import { nowPlayingUrlOf, pollIntervalOf, streamUrlOf, type ConfigState } from "./configStore";
+import type { Logger } from "./log";
+import { localeTimeOfDay, mapNowPlayingDocument, type HistoryEntry, type NowPlayingInfo, type TimeFormatter } from "./nowPlaying";
+import { spectrumSize, writeFallbackSpectrum } from "./spectrum";
+
+// ---------------------------------------------------------------------------
+// RadioStore: the player state and the engine that drives the one audio
+// element of the main window. In the mini player the operations do nothing
+// but forward togglePlay; the state there mirrors the main window's.
+// ---------------------------------------------------------------------------
+
+export type ByteSpectrum = Uint8Array<ArrayBuffer>;
+
+export interface AudioLike {
+  preload: string;
+  crossOrigin: string | null;
+  volume: number;
+  src: string;
+  load(): void;
+  play(): Promise<void> | void;
+  pause(): void;
+  addEventListener(type: string, listener: () => void): void;
+}
+
+export interface AnalyserLike {
+  fftSize: number;
+  smoothingTimeConstant: number;
+  readonly frequencyBinCount: number;
+  getByteFrequencyData(array: ByteSpectrum): void;
+  connect(destination: never): unknown;
+}
+
+export interface AudioContextLike {
+  readonly state: string;
+  readonly destination: unknown;
+  createAnalyser(): AnalyserLike;
+  createMediaElementSource(element: never): { connect(destination: never): unknown; disconnect(): void };
+  resume(): Promise<void>;
+  close(): Promise<void>;
+}
+
+export interface SleepTimer {
+  active: boolean;
+  endTime: number | null;
+  remainingSeconds: number;
+}
+
+export interface RadioState {
+  isPlaying: boolean;
+  isLoading: boolean;
+  isBuffering: boolean;
+  volume: number;
+  isMuted: boolean;
+  error: string | null;
+  nowPlaying: NowPlayingInfo | null;
+  history: HistoryEntry[];
+  sleepTimer: SleepTimer;
+  dndMode: boolean;
+  audioElement: AudioLike | null;
+  audioContext: AudioContextLike | null;
+  analyser: AnalyserLike | null;
+  frequencyData: ByteSpectrum | null;
+
+  initAudio(): void;
+  play(): void;
+  pause(): void;
+  togglePlay(): void;
+  setVolume(level: number): void;
+  toggleMute(): void;
+  cleanup(): void;
+  fetchNowPlaying(): Promise<void>;
+  setSleepTimer(minutes: number): void;
+  cancelSleepTimer(): void;
+  updateSleepTimer(): void;
+  toggleDnd(): void;
+  getFrequencyData(): ByteSpectrum | null;
+}
+
+export type RadioStore = StoreApi<RadioState>;
+
+export interface StorageLike {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export interface RadioDeps {
+  config: StoreApi<ConfigState>;
+  getBridge(): ElectronAPI | null;
+  isMiniPlayer(): boolean;
+  createAudio(): AudioLike;
+  /** Throws when the platform has no Web Audio. */
+  createAudioContext(): AudioContextLike;
+  /** The UI's local storage; may throw or be absent. */
+  storage(): StorageLike | null;
+  fetch(url: string): Promise<Response>;
+  log: Logger;
+  formatTime?: TimeFormatter;
+  /** Starts the spectrum relay loop for this store; returns its stop. */
+  startRelay?(store: RadioStore): () => void;
+}
+
+export const volumeKey = "ilvo_volume";
+export const defaultVolume = 0.7;
+export const streamErrorText = "Stream connection failed. Please try again.";
+export const playErrorText = "Could not play stream. Check your connection.";
+const deferredPlayMs = 150;
+const sleepTickMs = 1000;
+
+export const idleSleepTimer: SleepTimer = Object.freeze({ active: false, endTime: null, remainingSeconds: 0 });
+
+function clamp01(v: number): number {
+  return Math.min(1, Math.max(0, v));
+}
+
+/** The stored volume: absent, unreadable or not a number gives 0.7; out of range is clamped. */
+export function parseStoredVolume(raw: string | null | undefined): number {
+  if (raw === null || raw === undefined || raw.trim() === "") return defaultVolume;
+  const v = Number(raw);
+  return Number.isNaN(v) ? defaultVolume : clamp01(v);
+}
+
+/** A fresh request for the live stream, so nothing cached is ever played. */
+export function withTimestamp(url: string, nowMs: number): string {
+  return `${url}${url.includes("?") ? "&" : "?"}ts=${Math.trunc(nowMs)}`;
+}
+
+function ignore(): void {}
+
+export function createRadioStore(deps: RadioDeps): RadioStore {
+  const { log } = deps;
+  const formatTime = deps.formatTime ?? localeTimeOfDay;
+  let pollTimer: ReturnType<typeof setInterval> | null = null;
+  let sleepTick: ReturnType<typeof setInterval> | null = null;
+  let deferredPlay: ReturnType<typeof setTimeout> | null = null;
+  let stopRelay: (() => void) | null = null;
+  let sourceNode: { disconnect(): void } | null = null;
+  // An element once fed into a graph stays bound to that graph; after cleanup
+  // closes it the element would play into nothing, so a new one is made.
+  let elementBoundToGraph = false;
+  // Only the latest start may report a refused play, and only while a stream
+  // is wanted may the element's errors count (emptying the source raises one).
+  let startGeneration = 0;
+  let streamWanted = false;
+
+  const store = createStore<RadioState>()((set, get) => {
+    const readStoredVolume = (): number => {
+      try {
+        return parseStoredVolume(deps.storage()?.getItem(volumeKey));
+      } catch {
+        return defaultVolume;
+      }
+    };
+
+    const writeStoredVolume = (level: number): void => {
+      try {
+        deps.storage()?.setItem(volumeKey, String(level));
+      } catch {
+        // the volume then simply is not remembered
+      }
+    };
+
+    const makeElement = (volume: number): AudioLike => {
+      const el = deps.createAudio();
+      el.preload = "none";
+      el.crossOrigin = "anonymous";
+      el.addEventListener("playing", () => set({ isPlaying: true, isLoading: false, isBuffering: false, error: null }));
+      el.addEventListener("pause", () => set({ isPlaying: false }));
+      el.addEventListener("waiting", () => set({ isBuffering: true }));
+      el.addEventListener("canplay", () => set({ isBuffering: false }));
+      el.addEventListener("error", () => {
+        if (!streamWanted || get().audioElement !== el) return;
+        set({ isPlaying: false, isLoading: false, error: streamErrorText });
+      });
+      el.volume = volume;
+      return el;
+    };
+
+    const buildGraph = (): void => {
+      let ctx: AudioContextLike | null = null;
+      try {
+        let el = get().audioElement!;
+        if (elementBoundToGraph) {
+          el.pause();
+          el.src = "";
+          el = makeElement(get().isMuted ? 0 : get().volume);
+          elementBoundToGraph = false;
+          set({ audioElement: el });
+        }
+        ctx = deps.createAudioContext();
+        const analyser = ctx.createAnalyser();
+        analyser.fftSize = 256;
+        analyser.smoothingTimeConstant = 0.8;
+        const source = ctx.createMediaElementSource(el as never);
+        elementBoundToGraph = true;
+        source.connect(analyser as never);
+        analyser.connect(ctx.destination as never);
+        sourceNode = source;
+        set({
+          audioContext: ctx,
+          analyser,
+          frequencyData: new Uint8Array(analyser.frequencyBinCount || spectrumSize),
+        });
+      } catch (err) {
+        log.warn("Web Audio API unavailable, using fallback animation:", err);
+        if (ctx) ctx.close().catch(ignore);
+        set({ audioContext: null, analyser: null, frequencyData: new Uint8Array(spectrumSize) });
+      }
+    };
+
+    const stopSleepTick = (): void => {
+      if (sleepTick !== null) clearInterval(sleepTick);
+      sleepTick = null;
+    };
+
+    return {
+      isPlaying: false,
+      isLoading: false,
+      isBuffering: false,
+      volume: defaultVolume,
+      isMuted: false,
+      error: null,
+      nowPlaying: null,
+      history: [],
+      sleepTimer: idleSleepTimer,
+      dndMode: false,
+      audioElement: null,
+      audioContext: null,
+      analyser: null,
+      frequencyData: null,
+
+      initAudio: () => {
+        if (deps.isMiniPlayer() || get().audioElement) return;
+        const volume = readStoredVolume();
+        const el = makeElement(volume);
+        set({ audioElement: el, volume: el.volume });
+        void get().fetchNowPlaying();
+        const period = pollIntervalOf(deps.config.getState());
+        pollTimer = setInterval(() => void get().fetchNowPlaying(), period);
+        stopRelay = deps.startRelay ? deps.startRelay(store) : null;
+      },
+
+      play: () => {
+        if (deps.isMiniPlayer()) return;
+        if (!get().audioElement) {
+          get().initAudio();
+          if (deferredPlay !== null) clearTimeout(deferredPlay);
+          deferredPlay = setTimeout(() => {
+            deferredPlay = null;
+            get().play();
+          }, deferredPlayMs);
+          return;
+        }
+        if (!get().audioContext) buildGraph();
+        const ctx = get().audioContext;
+        if (ctx && ctx.state === "suspended") ctx.resume().catch(ignore);
+        const url = streamUrlOf(deps.config.getState());
+        log.info("[Radio] Playing stream:", url);
+        set({ isLoading: true, error: null });
+        const el = get().audioElement!;
+        const generation = ++startGeneration;
+        streamWanted = true;
+        const refused = (reason: unknown): void => {
+          if (generation !== startGeneration) return; // superseded by a newer start or a pause
+          log.error("Play error:", reason);
+          set({ isLoading: false, error: playErrorText });
+        };
+        try {
+          el.src = withTimestamp(url, Date.now());
+          el.load();
+          Promise.resolve(el.play()).catch(refused);
+        } catch (err) {
+          refused(err);
+        }
+      },
+
+      pause: () => {
+        if (deps.isMiniPlayer()) return;
+        startGeneration++;
+        streamWanted = false;
+        const el = get().audioElement;
+        if (el) {
+          el.pause();
+          el.src = "";
+        }
+        set({ isPlaying: false, isLoading: false });
+      },
+
+      togglePlay: () => {
+        if (deps.isMiniPlayer()) {
+          const bridge = deps.getBridge();
+          if (bridge?.sendRadioCommand) bridge.sendRadioCommand("togglePlay").catch(ignore);
+          return;
+        }
+        if (get().isPlaying) get().pause();
+        else get().play();
+      },
+
+      setVolume: (level) => {
+        if (deps.isMiniPlayer() || Number.isNaN(level)) return;
+        const v = clamp01(level);
+        const el = get().audioElement;
+        if (el) el.volume = v;
+        writeStoredVolume(v);
+        set({ volume: v, isMuted: v === 0 });
+      },
+
+      toggleMute: () => {
+        const el = get().audioElement;
+        if (deps.isMiniPlayer() || !el) return;
+        if (get().isMuted) {
+          const volume = get().volume === 0 ? defaultVolume : get().volume;
+          el.volume = volume;
+          set({ volume, isMuted: false });
+        } else {
+          el.volume = 0;
+          set({ isMuted: true });
+        }
+      },
+
+      cleanup: () => {
+        if (deps.isMiniPlayer()) return;
+        if (pollTimer !== null) clearInterval(pollTimer);
+        pollTimer = null;
+        stopSleepTick();
+        if (deferredPlay !== null) clearTimeout(deferredPlay);
+        deferredPlay = null;
+        if (stopRelay) stopRelay();
+        stopRelay = null;
+        startGeneration++;
+        streamWanted = false;
+        const el = get().audioElement;
+        if (el) {
+          el.pause();
+          el.src = "";
+        }
+        const ctx = get().audioContext;
+        if (ctx) {
+          try {
+            ctx.close().catch(ignore);
+          } catch {
+            // closing is best effort
+          }
+        }
+        try {
+          sourceNode?.disconnect();
+        } catch {
+          // the node goes with its closed graph anyway
+        }
+        sourceNode = null;
+        set({ audioContext: null, analyser: null, frequencyData: null });
+      },
+
+      fetchNowPlaying: async () => {
+        try {
+          const res = await deps.fetch(nowPlayingUrlOf(deps.config.getState()));
+          if (!res.ok) return;
+          const doc: unknown = await res.json();
+          set(mapNowPlayingDocument(doc, formatTime));
+        } catch (err) {
+          log.warn("Now playing fetch failed:", err);
+        }
+      },
+
+      setSleepTimer: (minutes) => {
+        if (!Number.isFinite(minutes)) return;
+        stopSleepTick();
+        set({
+          sleepTimer: { active: true, endTime: Date.now() + minutes * 60000, remainingSeconds: Math.round(minutes * 60) },
+        });
+        sleepTick = setInterval(() => get().updateSleepTimer(), sleepTickMs);
+      },
+
+      cancelSleepTimer: () => {
+        stopSleepTick();
+        set({ sleepTimer: idleSleepTimer });
+      },
+
+      updateSleepTimer: () => {
+        const { active, endTime } = get().sleepTimer;
+        if (!active || endTime === null) return;
+        const left = Math.max(0, Math.floor((endTime - Date.now()) / 1000));
+        if (left === 0) {
+          get().pause();
+          get().cancelSleepTimer();
+          return;
+        }
+        set({ sleepTimer: { active, endTime, remainingSeconds: left } });
+      },
+
+      toggleDnd: () => set({ dndMode: !get().dndMode }),
+
+      getFrequencyData: () => {
+        const s = get();
+        const buf = s.frequencyData;
+        if (!buf) return null;
+        if (deps.isMiniPlayer() || !s.isPlaying) return buf;
+        if (s.analyser) s.analyser.getByteFrequencyData(buf);
+        else writeFallbackSpectrum(buf, Date.now() / 1000);
+        return buf;
+      },
+    };
+  });
+  return store;
+}

@@ -1,0 +1,239 @@
+import type { ElectronAPI } from "./bridge";
+import type { ConfigStore } from "./configStore";
+import type { Logger } from "./log";
+import type { NowPlayingInfo } from "./nowPlaying";
+import type { RadioState, RadioStore } from "./radioStore";
+import { decodeFrame, encodeFrame } from "./spectrum";
+
+// ---------------------------------------------------------------------------
+// Window sync: the main window sends its state and spectrum to the mini
+// player through the host relay, and runs the commands the mini player sends.
+// ---------------------------------------------------------------------------
+
+export type RadioSnapshot = Pick<RadioState, "isPlaying" | "isLoading" | "isBuffering" | "volume" | "isMuted" | "nowPlaying">;
+export type RadioCommand = "togglePlay";
+
+export function encodeSnapshot(s: RadioSnapshot): string {
+  const np = s.nowPlaying;
+  return JSON.stringify({
+    isPlaying: s.isPlaying,
+    isLoading: s.isLoading,
+    isBuffering: s.isBuffering,
+    volume: s.volume,
+    isMuted: s.isMuted,
+    nowPlaying: np
+      ? {
+          title: np.title,
+          artist: np.artist,
+          album: np.album,
+          artUrl: np.artUrl,
+          isLive: np.isLive,
+          listeners: np.listeners,
+          stationName: np.stationName,
+        }
+      : null,
+  });
+}
+
+function parseObject(text: unknown): Record<string, unknown> | null {
+  if (typeof text !== "string") return null;
+  try {
+    const v: unknown = JSON.parse(text);
+    return typeof v === "object" && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
+  } catch {
+    return null;
+  }
+}
+
+function flagOf(v: unknown): boolean {
+  return v === true;
+}
+
+/** Applies a snapshot text in one store change; malformed text changes nothing. */
+export function applySnapshot(store: RadioStore, text: unknown): boolean {
+  const doc = parseObject(text);
+  if (!doc) return false;
+  const np = doc.nowPlaying;
+  store.setState({
+    isPlaying: flagOf(doc.isPlaying),
+    isLoading: flagOf(doc.isLoading),
+    isBuffering: flagOf(doc.isBuffering),
+    volume: typeof doc.volume === "number" && Number.isFinite(doc.volume) ? doc.volume : 0.7,
+    isMuted: flagOf(doc.isMuted),
+    nowPlaying: typeof np === "object" && np !== null && !Array.isArray(np) ? (np as NowPlayingInfo) : null,
+  });
+  return true;
+}
+
+/** Applies a FrequencyFrame text: copied into a buffer of the same length, else a new buffer. */
+export function applyFrame(store: RadioStore, text: unknown): boolean {
+  const values = decodeFrame(text);
+  if (!values) return false;
+  const current = store.getState().frequencyData;
+  if (current && current.length === values.length) {
+    current.set(values);
+    store.setState({ frequencyData: current });
+  } else {
+    store.setState({ frequencyData: Uint8Array.from(values) });
+  }
+  return true;
+}
+
+export function sendSnapshot(store: RadioStore, bridge: ElectronAPI | null): void {
+  if (!bridge?.broadcastRadioState) return;
+  try {
+    bridge.broadcastRadioState(encodeSnapshot(store.getState()));
+  } catch {
+    // a lost snapshot is made good by the next change
+  }
+}
+
+export function sendFrame(store: RadioStore, bridge: ElectronAPI | null): void {
+  if (!bridge?.broadcastFreqData) return;
+  try {
+    const spectrum = store.getState().getFrequencyData();
+    if (spectrum) bridge.broadcastFreqData(encodeFrame(spectrum));
+  } catch {
+    // a lost frame is replaced by the next one
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Spectrum relay loop: on animation frames while the page is visible, and on
+// a timer at the display rate while hidden, since a hidden page gets no
+// animation frames but the mini player still wants to move.
+// ---------------------------------------------------------------------------
+
+export interface FrameScheduler {
+  requestFrame(cb: (time: number) => void): number;
+  cancelFrame(handle: number): void;
+  setInterval(cb: () => void, ms: number): unknown;
+  clearInterval(handle: unknown): void;
+  isHidden(): boolean;
+  onVisibilityChange(cb: () => void): () => void;
+}
+
+export const defaultFrameMs = 1000 / 60;
+
+export function browserScheduler(): FrameScheduler {
+  return {
+    requestFrame: (cb) => requestAnimationFrame(cb),
+    cancelFrame: (h) => cancelAnimationFrame(h),
+    setInterval: (cb, ms) => setInterval(cb, ms),
+    clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>),
+    isHidden: () => document.visibilityState === "hidden",
+    onVisibilityChange: (cb) => {
+      document.addEventListener("visibilitychange", cb);
+      return () => document.removeEventListener("visibilitychange", cb);
+    },
+  };
+}
+
+/** Runs `tick` once per display frame until the returned stop is called. */
+export function startFrameLoop(tick: () => void, scheduler: FrameScheduler): () => void {
+  let frame: number | null = null;
+  let timer: unknown = null;
+  let lastFrameTime = -1;
+  let frameMs = defaultFrameMs;
+  let stopped = false;
+
+  const onFrame = (time: number): void => {
+    frame = null;
+    if (stopped) return;
+    // Learn the display's frame period, for the timer used while hidden.
+    if (lastFrameTime >= 0) {
+      const delta = time - lastFrameTime;
+      if (delta > 4 && delta < 50) frameMs = frameMs * 0.9 + delta * 0.1;
+    }
+    lastFrameTime = time;
+    tick();
+    if (!stopped && frame === null && timer === null) frame = scheduler.requestFrame(onFrame);
+  };
+
+  const schedule = (): void => {
+    if (frame !== null) scheduler.cancelFrame(frame);
+    if (timer !== null) scheduler.clearInterval(timer);
+    frame = null;
+    timer = null;
+    lastFrameTime = -1;
+    if (stopped) return;
+    if (scheduler.isHidden()) timer = scheduler.setInterval(tick, frameMs);
+    else frame = scheduler.requestFrame(onFrame);
+  };
+
+  const unsubscribe = scheduler.onVisibilityChange(schedule);
+  schedule();
+  return () => {
+    stopped = true;
+    unsubscribe();
+    schedule();
+  };
+}
+
+export function startSpectrumRelay(
+  store: RadioStore,
+  getBridge: () => ElectronAPI | null,
+  scheduler: FrameScheduler,
+): () => void {
+  return startFrameLoop(() => sendFrame(store, getBridge()), scheduler);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and teardown of the UI root in each window.
+// ---------------------------------------------------------------------------
+
+export interface MainWindowDeps {
+  radio: RadioStore;
+  config: ConfigStore;
+  getBridge(): ElectronAPI | null;
+  log: Logger;
+}
+
+export function startMainWindow({ radio, config, getBridge, log }: MainWindowDeps): () => void {
+  const bridge = getBridge();
+  void config
+    .getState()
+    .init()
+    .then(() => {
+      const c = config.getState();
+      log.info("[App] Remote config — source:", c.source, "| stream:", c.stream?.primary);
+    });
+  radio.getState().initAudio();
+  const unsubscribe = radio.subscribe(() => sendSnapshot(radio, getBridge()));
+  if (bridge) {
+    void bridge.onRadioExecute((cmd) => {
+      if (cmd === "togglePlay") radio.getState().togglePlay();
+    });
+    void bridge.onRadioRequestState(() => sendSnapshot(radio, getBridge()));
+  }
+  return () => {
+    radio.getState().cleanup();
+    unsubscribe();
+    bridge?.offRadioListeners();
+    bridge?.offFreqData();
+  };
+}
+
+export interface MiniWindowDeps {
+  radio: RadioStore;
+  getBridge(): ElectronAPI | null;
+}
+
+export function startMiniWindow({ radio, getBridge }: MiniWindowDeps): () => void {
+  const bridge = getBridge();
+  if (!bridge) return () => {};
+  let torndown = false;
+  const registered = Promise.all([
+    bridge.onRadioState((text) => applySnapshot(radio, text)),
+    bridge.onFreqData((text) => applyFrame(radio, text)),
+  ]);
+  // Ask only once both listeners are in place, so the answer is not lost.
+  void registered.then(() => {
+    if (!torndown) bridge.requestRadioState().catch(() => {});
+  });
+  return () => {
+    torndown = true;
+    bridge.offRadioListeners();
+    bridge.offFreqData();
+  };
+}
