@@ -1,5 +1,9 @@
+import { defaultStationConfig } from "../../player/station";
+
 // Asks the maker's web site whether a newer version exists. The endpoint
 // decides; the client only shows what it answers.
+
+export const updateEndpoint = `${defaultStationConfig.social.website.replace(/\/$/, "")}/api/update.php`;
 
 export interface UpdateInfo {
   update_available?: unknown;

@@ -1,0 +1,108 @@
+import { ChevronLeft, ChevronRight, ExternalLink } from "lucide-preact";
+import { useEffect, useState } from "preact/hooks";
+import { LazyImage } from "./LazyImage";
+import type { CarouselSlide } from "./slides";
+
+export const slideInterval = 5000;
+
+interface HomeCarouselProps {
+  slides: readonly CarouselSlide[];
+  openLink: (url: string) => void;
+}
+
+function Slide({ slide, current, openLink }: { slide: CarouselSlide; current: boolean; openLink: (url: string) => void }) {
+  return (
+    <div
+      class={`carousel__slide${current ? " carousel__slide--current" : ""}`}
+      data-testid="carousel-slide"
+      data-current={current ? "true" : "false"}
+      aria-hidden={!current}
+    >
+      <LazyImage src={slide.imageUrl} class="carousel__image" />
+      <div class="carousel__shade" />
+      <div class="carousel__caption">
+        <div class="carousel__title" data-testid="carousel-slide-title">
+          {slide.title}
+        </div>
+        {slide.subtitle && (
+          <div class="carousel__subtitle" data-testid="carousel-slide-subtitle">
+            {slide.subtitle}
+          </div>
+        )}
+      </div>
+      {slide.isPromotion && slide.linkUrl && (
+        <button
+          type="button"
+          class="carousel__link"
+          data-testid="carousel-slide-link"
+          tabIndex={current ? 0 : -1}
+          onClick={() => openLink(slide.linkUrl)}
+        >
+          <ExternalLink size={12} />
+        </button>
+      )}
+    </div>
+  );
+}
+
+// One slide at a time; with more than one, a timer moves on every 5 s and is
+// started afresh whenever the number of slides changes. Arrow and dot clicks
+// move the position but leave the timer's rhythm alone.
+export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
+  const count = slides.length;
+  const [position, setPosition] = useState(0);
+
+  useEffect(() => {
+    // A shrunken list would leave no slide current until the next step;
+    // going back to the first slide keeps a picture on screen.
+    setPosition((p) => (p < count ? p : 0));
+    if (count <= 1) return;
+    const timer = setInterval(() => setPosition((p) => (p + 1) % count), slideInterval);
+    return () => clearInterval(timer);
+  }, [count]);
+
+  if (count === 0) return null;
+  const current = position < count ? position : 0;
+
+  return (
+    <div class="carousel" data-testid="carousel" data-position={current}>
+      {slides.map((slide, i) => (
+        <Slide key={`${i}:${slide.imageUrl}`} slide={slide} current={i === current} openLink={openLink} />
+      ))}
+      {count > 1 && (
+        <>
+          <button
+            type="button"
+            class="carousel__arrow carousel__arrow--prev"
+            data-testid="carousel-prev"
+            aria-label="Previous"
+            onClick={() => setPosition((current - 1 + count) % count)}
+          >
+            <ChevronLeft size={16} />
+          </button>
+          <button
+            type="button"
+            class="carousel__arrow carousel__arrow--next"
+            data-testid="carousel-next"
+            aria-label="Next"
+            onClick={() => setPosition((current + 1) % count)}
+          >
+            <ChevronRight size={16} />
+          </button>
+          <div class="carousel__dots">
+            {slides.map((_, i) => (
+              <button
+                type="button"
+                key={i}
+                class={`carousel__dot${i === current ? " carousel__dot--current" : ""}`}
+                data-testid="carousel-dot"
+                aria-label={`Slide ${i + 1}`}
+                onClick={() => setPosition(i)}
+              />
+            ))}
+          </div>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,26 @@
+import { Bell } from "lucide-preact";
+import type { Notice } from "../promotions/promotions";
+
+export const noticeSeparator = "   •   ";
+// Six no-break spaces between the two copies, so the loop reads as one line.
+const copyGap = "\u00a0".repeat(6);
+
+// The text runs twice and moves left by half its width, so the second copy
+// takes the place of the first without a jump.
+export function marqueeLine(notices: readonly Notice[]): string {
+  const joined = notices.map((notice) => notice.text).join(noticeSeparator);
+  return `${joined}${copyGap}${joined}`;
+}
+
+export function NoticesMarquee({ notices }: { notices: readonly Notice[] }) {
+  return (
+    <div class="notices" data-testid="notices-marquee">
+      <Bell size={12} class="notices__bell" />
+      <div class="notices__window">
+        <span class="notices__text" data-testid="notices-text">
+          {marqueeLine(notices)}
+        </span>
+      </div>
+    </div>
+  );
+}

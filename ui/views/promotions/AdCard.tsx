@@ -1,0 +1,32 @@
+import { ExternalLink } from "lucide-preact";
+import { LazyImage } from "../now-playing/LazyImage";
+import type { Ad } from "./promotions";
+import "./promotions.css";
+
+export function AdCard({ ad, openLink }: { ad: Ad; openLink: (url: string) => void }) {
+  return (
+    <div class="ad-card" data-testid="ad-card">
+      {ad.imageUrl && (
+        <div class="ad-card__thumb" data-testid="ad-card-thumb">
+          <LazyImage src={ad.imageUrl} class="ad-card__image" />
+        </div>
+      )}
+      <div class="ad-card__text">
+        <div class="ad-card__title" data-testid="ad-card-title">
+          {ad.title}
+        </div>
+        {ad.description && (
+          <div class="ad-card__description" data-testid="ad-card-description">
+            {ad.description}
+          </div>
+        )}
+      </div>
+      {ad.linkUrl && (
+        <button type="button" class="ad-card__button" data-testid="ad-card-button" onClick={() => openLink(ad.linkUrl)}>
+          {ad.buttonLabel || "Learn More"}
+          <ExternalLink size={10} />
+        </button>
+      )}
+    </div>
+  );
+}
