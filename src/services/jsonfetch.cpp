@@ -1,0 +1,332 @@
+#include "services/jsonfetch.h"
+
+#include "services/httpstatus.h"
+#include "services/storefile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace ilvo {
+
+namespace {
+
+constexpr qsizetype maxHeaderBytes = 64 * 1024;
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+// Qt's own HTTP client always adds a User-Agent, an Accept-Language and an
+// Accept-Encoding header; the request here must carry none of them, so this is
+// a small HTTP/1.1 GET over a plain or TLS socket.
+class Fetch : public QObject {
+public:
+    Fetch(QUrl url, FetchDone done, FetchOptions options)
+        : m_url(std::move(url)), m_done(std::move(done)), m_options(options)
+    {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(m_options.inactivityLimit);
+        connect(&m_idle, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("error sending request for url (%1): operation timed out after %2 ms without data")
+                         .arg(m_url.toString())
+                         .arg(m_options.inactivityLimit.count()));
+        });
+    }
+
+    void start() { connectTo(m_url); }
+    void failNow(const QString &text) { fail(text); }
+
+private:
+    enum class Stage { Headers, Body, Done };
+
+    void connectTo(const QUrl &url)
+    {
+        m_url = url;
+        m_buffer.clear();
+        m_stage = Stage::Headers;
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+            m_socket->deleteLater();
+        }
+        const bool tls = url.scheme() == u"https";
+        if (tls) {
+            auto *socket = new QSslSocket(this);
+            connect(socket, &QSslSocket::encrypted, this, &Fetch::sendRequest);
+            m_socket = socket;
+        } else {
+            m_socket = new QTcpSocket(this);
+            connect(m_socket, &QTcpSocket::connected, this, &Fetch::sendRequest);
+        }
+        connect(m_socket, &QTcpSocket::readyRead, this, &Fetch::handleReadyRead);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { m_idle.start(); });
+        connect(m_socket, &QTcpSocket::errorOccurred, this, &Fetch::handleSocketError);
+        m_idle.start();
+        const quint16 port = quint16(url.port(tls ? 443 : 80));
+        if (tls)
+            static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(url.host(), port);
+        else
+            m_socket->connectToHost(url.host(), port);
+    }
+
+    void sendRequest()
+    {
+        m_idle.start();
+        QByteArray target = m_url.path(QUrl::FullyEncoded).toUtf8();
+        if (target.isEmpty())
+            target = "/";
+        if (m_url.hasQuery())
+            target += '?' + m_url.query(QUrl::FullyEncoded).toUtf8();
+        QByteArray host = m_url.host(QUrl::FullyEncoded).toUtf8();
+        if (host.contains(':'))
+            host = '[' + host + ']';
+        const int defaultPort = m_url.scheme() == u"https" ? 443 : 80;
+        if (m_url.port(defaultPort) != defaultPort)
+            host += ':' + QByteArray::number(m_url.port());
+        m_socket->write("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\n\r\n");
+    }
+
+    void handleReadyRead()
+    {
+        m_idle.start();
+        m_buffer += m_socket->readAll();
+        if (m_stage == Stage::Headers)
+            parseHeaders();
+        if (m_stage == Stage::Body)
+            parseBody(false);
+    }
+
+    void handleSocketError(QAbstractSocket::SocketError error)
+    {
+        if (m_stage == Stage::Done)
+            return;
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            m_buffer += m_socket->readAll();
+            if (m_stage == Stage::Headers)
+                parseHeaders();
+            if (m_stage == Stage::Body) {
+                parseBody(true);
+                return;
+            }
+            if (m_stage == Stage::Done)
+                return;
+        }
+        const QString what = m_stage == Stage::Body ? QStringLiteral("error reading a body from connection")
+                                                    : QStringLiteral("error sending request for url (%1)")
+                                                              .arg(m_url.toString());
+        fail(what + QStringLiteral(": ") + m_socket->errorString());
+    }
+
+    void parseHeaders()
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > maxHeaderBytes)
+                    fail(QStringLiteral("error sending request for url (%1): response headers too large")
+                                 .arg(m_url.toString()));
+                return;
+            }
+            const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+            m_buffer.remove(0, end + 4);
+            const QList<QByteArray> statusParts = lines.first().trimmed().split(' ');
+            bool numeric = false;
+            const int status = statusParts.value(1).toInt(&numeric);
+            if (!statusParts.first().startsWith("HTTP/1.") || !numeric || status < 100 || status > 999) {
+                fail(QStringLiteral("error sending request for url (%1): invalid HTTP status line")
+                             .arg(m_url.toString()));
+                return;
+            }
+            if (status >= 100 && status < 200)
+                continue; // interim answer; the real one follows
+            m_headers.clear();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    m_headers.append({ lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed() });
+            }
+            handleStatus(status);
+            return;
+        }
+    }
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : m_headers) {
+            if (key == name)
+                return value;
+        }
+        return {};
+    }
+
+    void handleStatus(int status)
+    {
+        const QByteArray location = header("location");
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (redirect && !location.isEmpty()) {
+            const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
+            if (++m_redirects > m_options.maxRedirects) {
+                fail(QStringLiteral("error following redirect for url (%1): too many redirects")
+                             .arg(m_url.toString()));
+                return;
+            }
+            if (!isWebAddress(next)) {
+                fail(QStringLiteral("error following redirect for url (%1): unsupported address %2")
+                             .arg(m_url.toString(), next.toString()));
+                return;
+            }
+            connectTo(next);
+            return;
+        }
+        if (status < 200 || status > 299) {
+            fail(httpStatusFailure(status));
+            return;
+        }
+        m_stage = Stage::Body;
+        m_chunked = header("transfer-encoding").toLower().contains("chunked");
+        bool hasLength = false;
+        m_contentLength = header("content-length").toLongLong(&hasLength);
+        if (!hasLength)
+            m_contentLength = -1;
+        if (status == 204 || status == 205)
+            m_contentLength = 0;
+    }
+
+    void parseBody(bool closed)
+    {
+        if (m_chunked) {
+            parseChunks(closed);
+            return;
+        }
+        if (m_contentLength >= 0 && m_buffer.size() >= m_contentLength) {
+            m_buffer.truncate(m_contentLength);
+            finish(m_buffer);
+        } else if (closed && m_contentLength < 0) {
+            finish(m_buffer);
+        } else if (closed) {
+            fail(QStringLiteral("error reading a body from connection: connection closed before the whole body arrived"));
+        }
+    }
+
+    void parseChunks(bool closed)
+    {
+        for (;;) {
+            if (m_chunkRemaining < 0) {
+                const qsizetype lineEnd = m_buffer.indexOf("\r\n", m_chunkPos);
+                if (lineEnd < 0)
+                    break;
+                const QByteArray sizeText = m_buffer.mid(m_chunkPos, lineEnd - m_chunkPos).split(';').first().trimmed();
+                bool ok = false;
+                const qlonglong size = sizeText.toLongLong(&ok, 16);
+                if (!ok || size < 0) {
+                    fail(QStringLiteral("error reading a body from connection: invalid chunk size"));
+                    return;
+                }
+                m_chunkPos = lineEnd + 2;
+                if (size == 0) {
+                    finish(m_body);
+                    return;
+                }
+                m_chunkRemaining = size;
+            }
+            // The chunk's data and the line break after it.
+            if (m_buffer.size() - m_chunkPos < m_chunkRemaining + 2)
+                break;
+            m_body += m_buffer.mid(m_chunkPos, m_chunkRemaining);
+            m_chunkPos += m_chunkRemaining + 2;
+            m_chunkRemaining = -1;
+        }
+        if (m_chunkPos > 0) {
+            m_buffer.remove(0, m_chunkPos);
+            m_chunkPos = 0;
+        }
+        if (closed)
+            fail(QStringLiteral("error reading a body from connection: connection closed before the last chunk"));
+    }
+
+    void finish(const QByteArray &body) { complete(parseJsonBody(body)); }
+    void fail(const QString &text) { complete(Result<QJsonValue>::failure(text)); }
+
+    void complete(Result<QJsonValue> result)
+    {
+        if (m_stage == Stage::Done)
+            return;
+        m_stage = Stage::Done;
+        m_idle.stop();
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+        }
+        FetchDone done = std::move(m_done);
+        deleteLater();
+        done(std::move(result));
+    }
+
+    QUrl m_url;
+    FetchDone m_done;
+    FetchOptions m_options;
+    QTimer m_idle;
+    QTcpSocket *m_socket = nullptr;
+    Stage m_stage = Stage::Headers;
+    int m_redirects = 0;
+    QByteArray m_buffer;
+    QList<std::pair<QByteArray, QByteArray>> m_headers;
+    bool m_chunked = false;
+    qlonglong m_contentLength = -1;
+    qlonglong m_chunkRemaining = -1;
+    qsizetype m_chunkPos = 0;
+    QByteArray m_body;
+};
+
+} // namespace
+
+Result<QJsonValue> parseJsonBody(const QByteArray &body)
+{
+    if (!isValidUtf8(body))
+        return Result<QJsonValue>::failure(QStringLiteral("error decoding response body: not valid UTF-8"));
+    // QJsonDocument reads only arrays and objects at the top: wrapping the body
+    // in an array reads any value, and exactly one element means exactly one
+    // value with nothing but whitespace around it.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError)
+        return Result<QJsonValue>::failure(
+                QStringLiteral("error decoding response body: %1 at offset %2")
+                        .arg(error.errorString())
+                        .arg(qMax(0, error.offset - 1)));
+    const QJsonArray values = document.array();
+    if (values.size() != 1)
+        return Result<QJsonValue>::failure(values.isEmpty()
+                                                   ? QStringLiteral("error decoding response body: empty body")
+                                                   : QStringLiteral("error decoding response body: more than one value"));
+    return values.first();
+}
+
+void fetchJson(const QString &url, FetchDone done, FetchOptions options)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    auto *fetch = new Fetch(address, std::move(done), options);
+    if (!isWebAddress(address)) {
+        const QString reason = !address.isValid() ? address.errorString()
+                : address.scheme().isEmpty()       ? QStringLiteral("relative URL without a base")
+                : address.host().isEmpty() && (address.scheme() == u"http" || address.scheme() == u"https")
+                        ? QStringLiteral("empty host")
+                        : QStringLiteral("URL scheme is not allowed");
+        const QString text = QStringLiteral("builder error for url (%1): %2").arg(url, reason);
+        // Answer later, as every fetch does, so callers see one order of events.
+        QTimer::singleShot(0, fetch, [fetch, text] { fetch->failNow(text); });
+        return;
+    }
+    QTimer::singleShot(0, fetch, [fetch] { fetch->start(); });
+}
+
+} // namespace ilvo

@@ -1,0 +1,296 @@
+#include "services/httpstatus.h"
+#include "services/jsonfetch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+using namespace ilvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A loopback HTTP server with canned answers by path. It records every
+// request head it receives and the number of connections.
+class TestServer : public QObject {
+public:
+    TestServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            }
+        });
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+    int connections = 0;
+    QList<QByteArray> requests;
+
+private:
+    static QByteArray response(int status, const QByteArray &body, const QByteArray &extra = {})
+    {
+        return "HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
+    }
+
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &pending = m_pending[socket];
+        pending += socket->readAll();
+        const qsizetype end = pending.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = pending.left(end);
+        requests.append(head);
+        const QByteArray path = head.split(' ').value(1).split('?').first();
+        const QByteArray json = "application/json";
+
+        if (path == "/array") {
+            socket->write(response(200, "[]"));
+        } else if (path == "/null") {
+            socket->write(response(200, " null\n"));
+        } else if (path == "/text") {
+            socket->write(response(200, "\"Lunvar\""));
+        } else if (path == "/object") {
+            socket->write(response(200, R"({"nowPlayingInterval":15000,"name":"Ilvo FM"})",
+                                   "Content-Type: " + json + "\r\n"));
+        } else if (path == "/html") {
+            socket->write(response(200, R"({"ok":true})", "Content-Type: text/html; charset=utf-8\r\n"));
+        } else if (path == "/404") {
+            socket->write(response(404, R"({"error":"missing"})", "Content-Type: " + json + "\r\n"));
+        } else if (path == "/503") {
+            socket->write(response(503, ""));
+        } else if (path == "/599") {
+            socket->write(response(599, ""));
+        } else if (path == "/moved") {
+            socket->write(response(301, "", "Location: /object\r\n"));
+        } else if (path.startsWith("/chain/")) {
+            const int left = path.mid(7).toInt();
+            socket->write(left == 0 ? response(200, R"({"hops":"done"})")
+                                    : response(302, "", "Location: /chain/" + QByteArray::number(left - 1) + "\r\n"));
+        } else if (path == "/trailing") {
+            socket->write(response(200, R"({"a":1} {"b":2})"));
+        } else if (path == "/garbage") {
+            socket->write(response(200, "[1] x"));
+        } else if (path == "/empty") {
+            socket->write(response(200, ""));
+        } else if (path == "/latin1") {
+            socket->write(response(200, "\"caf\xE9\""));
+        } else if (path == "/chunked") {
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "4\r\n[1, \r\n3;ext=1\r\n2, \r\n2\r\n3]\r\n0\r\n\r\n");
+        } else if (path == "/untilclose") {
+            socket->write("HTTP/1.0 200 OK\r\n\r\n{\"closed\":true}");
+            socket->disconnectFromHost();
+        } else if (path == "/cut") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"a\":");
+            socket->disconnectFromHost();
+        } else if (path == "/continue") {
+            socket->write("HTTP/1.1 100 Continue\r\n\r\n" + response(200, "[100]"));
+        } else if (path == "/slow") {
+            QTimer::singleShot(400, socket, [socket] { socket->write(response(200, R"("slow")")); });
+        } else if (path == "/fast") {
+            socket->write(response(200, R"("fast")"));
+        } else if (path == "/stall") {
+            // Never answers.
+        } else {
+            socket->write(response(500, ""));
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+std::optional<Result<QJsonValue>> fetchAndWait(const QString &url, FetchOptions options = {})
+{
+    std::optional<Result<QJsonValue>> outcome;
+    fetchJson(url, [&outcome](Result<QJsonValue> result) { outcome = std::move(result); }, options);
+    if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000))
+        return std::nullopt;
+    return outcome;
+}
+
+} // namespace
+
+class tst_JsonFetch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void unsupportedAddressesUseNoNetwork_data();
+    void unsupportedAddressesUseNoNetwork();
+    void requestCarriesOnlyHostAndAccept();
+    void stalledServerTimesOut();
+    void answersInOrderOfFinishing();
+    void reasonPhrases_data();
+    void reasonPhrases();
+    void parseBody_data();
+    void parseBody();
+};
+
+void tst_JsonFetch::answers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("failureStart");
+
+    QTest::newRow("200 []") << "/array" << true << QJsonValue(QJsonArray()) << QString();
+    QTest::newRow("200 null") << "/null" << true << QJsonValue(QJsonValue::Null) << QString();
+    QTest::newRow("200 text") << "/text" << true << QJsonValue("Lunvar") << QString();
+    QTest::newRow("200 object")
+            << "/object" << true
+            << QJsonValue(QJsonObject { { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } }) << QString();
+    QTest::newRow("html content type") << "/html" << true << QJsonValue(QJsonObject { { "ok", true } }) << QString();
+    QTest::newRow("301 to 200")
+            << "/moved" << true
+            << QJsonValue(QJsonObject { { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } }) << QString();
+    QTest::newRow("10 redirects") << "/chain/10" << true << QJsonValue(QJsonObject { { "hops", "done" } })
+                                  << QString();
+    QTest::newRow("chunked") << "/chunked" << true << QJsonValue(QJsonArray { 1, 2, 3 }) << QString();
+    QTest::newRow("body until close") << "/untilclose" << true
+                                      << QJsonValue(QJsonObject { { "closed", true } }) << QString();
+    QTest::newRow("interim 100") << "/continue" << true << QJsonValue(QJsonArray { 100 }) << QString();
+
+    QTest::newRow("404 with JSON body") << "/404" << false << QJsonValue() << "HTTP 404 Not Found";
+    QTest::newRow("503") << "/503" << false << QJsonValue() << "HTTP 503 Service Unavailable";
+    QTest::newRow("unknown status") << "/599" << false << QJsonValue() << "HTTP 599 <unknown status code>";
+    QTest::newRow("11 redirects") << "/chain/11" << false << QJsonValue() << "error following redirect";
+    QTest::newRow("second value") << "/trailing" << false << QJsonValue() << "error decoding response body";
+    QTest::newRow("stray text") << "/garbage" << false << QJsonValue() << "error decoding response body";
+    QTest::newRow("empty body") << "/empty" << false << QJsonValue() << "error decoding response body";
+    QTest::newRow("not UTF-8") << "/latin1" << false << QJsonValue() << "error decoding response body";
+    QTest::newRow("body cut short") << "/cut" << false << QJsonValue() << "error reading a body";
+}
+
+void tst_JsonFetch::answers()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, ok);
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, failureStart);
+
+    TestServer server;
+    const auto outcome = fetchAndWait(server.url(path));
+    QVERIFY2(outcome, "no answer");
+    QVERIFY2(outcome->ok() == ok, qPrintable(outcome->error()));
+    if (ok)
+        QCOMPARE(outcome->value(), value);
+    else
+        QVERIFY2(outcome->error().startsWith(failureStart), qPrintable(outcome->error()));
+    if (path == "/404")
+        QCOMPARE(outcome->error(), QStringLiteral("HTTP 404 Not Found"));
+}
+
+void tst_JsonFetch::unsupportedAddressesUseNoNetwork_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("file") << "file:///etc/hostname";
+    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/x.json";
+    QTest::newRow("relative") << "/config.json";
+    QTest::newRow("no host") << "http:///x";
+    QTest::newRow("not an address") << "http://exa mple.com/";
+    QTest::newRow("empty") << "";
+}
+
+void tst_JsonFetch::unsupportedAddressesUseNoNetwork()
+{
+    QFETCH(QString, address);
+    TestServer server;
+    const QString port = server.url("").section(':', 2);
+    const auto outcome = fetchAndWait(address.contains("%1") ? address.arg(port) : address);
+    QVERIFY(outcome);
+    QVERIFY(!outcome->ok());
+    QVERIFY2(outcome->error().startsWith("builder error"), qPrintable(outcome->error()));
+    QCOMPARE(server.connections, 0);
+}
+
+void tst_JsonFetch::requestCarriesOnlyHostAndAccept()
+{
+    TestServer server;
+    QVERIFY(fetchAndWait(server.url("/moved?x=1")));
+    QCOMPARE(server.requests.size(), 2);
+    const QString port = server.url("").section(':', 2);
+    QCOMPARE(server.requests.first(),
+             QByteArray("GET /moved?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + port.toLatin1() + "\r\nAccept: */*"));
+    for (const QByteArray &request : std::as_const(server.requests)) {
+        QVERIFY(!request.toLower().contains("user-agent"));
+        QVERIFY(request.contains("\r\nAccept: */*"));
+    }
+}
+
+void tst_JsonFetch::stalledServerTimesOut()
+{
+    TestServer server;
+    FetchOptions options;
+    options.inactivityLimit = 300ms;
+    const auto outcome = fetchAndWait(server.url("/stall"), options);
+    QVERIFY(outcome);
+    QVERIFY(!outcome->ok());
+    QVERIFY2(outcome->error().contains("timed out"), qPrintable(outcome->error()));
+    // The default limit is the documented 30 s.
+    QCOMPARE(FetchOptions().inactivityLimit, std::chrono::milliseconds(30000));
+}
+
+void tst_JsonFetch::answersInOrderOfFinishing()
+{
+    TestServer server;
+    QStringList order;
+    fetchJson(server.url("/slow"), [&](Result<QJsonValue> r) { order << r.value().toString(); });
+    fetchJson(server.url("/fast"), [&](Result<QJsonValue> r) { order << r.value().toString(); });
+    QTRY_COMPARE_WITH_TIMEOUT(order, QStringList({ "fast", "slow" }), 5000);
+}
+
+void tst_JsonFetch::reasonPhrases_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("404") << 404 << "HTTP 404 Not Found";
+    QTest::newRow("503") << 503 << "HTTP 503 Service Unavailable";
+    QTest::newRow("418") << 418 << "HTTP 418 I'm a teapot";
+    QTest::newRow("301") << 301 << "HTTP 301 Moved Permanently";
+    QTest::newRow("306 unassigned") << 306 << "HTTP 306 <unknown status code>";
+    QTest::newRow("999") << 999 << "HTTP 999 <unknown status code>";
+}
+
+void tst_JsonFetch::reasonPhrases()
+{
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QCOMPARE(httpStatusFailure(status), text);
+}
+
+void tst_JsonFetch::parseBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("number") << QByteArray(" 42 ") << true;
+    QTest::newRow("false") << QByteArray("false") << true;
+    QTest::newRow("two values") << QByteArray("1,2") << false;
+    QTest::newRow("bracket tricks") << QByteArray("1],[2") << false;
+    QTest::newRow("whitespace only") << QByteArray(" \n") << false;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]") << false;
+}
+
+void tst_JsonFetch::parseBody()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    QCOMPARE(parseJsonBody(body).ok(), ok);
+}
+
+QTEST_GUILESS_MAIN(tst_JsonFetch)
+#include "tst_jsonfetch.moc"
