@@ -22,11 +22,15 @@ Qt::MouseButton buttonOf(QSystemTrayIcon::ActivationReason reason)
 
 TrayClick TrayClickMapper::map(QSystemTrayIcon::ActivationReason reason, qint64 nowMs)
 {
-    const Qt::MouseButton button = buttonOf(reason);
+    return map(buttonOf(reason), reason == QSystemTrayIcon::DoubleClick, nowMs);
+}
+
+TrayClick TrayClickMapper::map(Qt::MouseButton button, bool reportedDouble, qint64 nowMs)
+{
     if (button == Qt::NoButton)
         return {};
 
-    bool doubleClick = reason == QSystemTrayIcon::DoubleClick;
+    bool doubleClick = reportedDouble;
     if (!doubleClick && button == m_lastButton && nowMs - m_lastAtMs <= m_interval)
         doubleClick = true;
 

@@ -23,7 +23,10 @@ class TrayClickMapper {
 public:
     explicit TrayClickMapper(int doubleClickIntervalMs) : m_interval(doubleClickIntervalMs) { }
 
-    // Returns NoButton for reasons that are not clicks (Unknown).
+    // A click as reported: the button, and whether the platform already called
+    // it a double click.
+    TrayClick map(Qt::MouseButton button, bool reportedDouble, qint64 nowMs);
+    // The same for Qt's activation reasons; NoButton for Unknown.
     TrayClick map(QSystemTrayIcon::ActivationReason reason, qint64 nowMs);
 
 private:

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QMenu>
+#include <QMouseEvent>
 
 namespace ilvo {
 
@@ -69,6 +70,7 @@ Result<void> TrayController::build(const QImage &stationIcon)
     m_icon->setToolTip(QStringLiteral("Ilvo FM — Lunvar"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, &TrayController::handleActivation);
+    qApp->installEventFilter(this);
     m_icon->show();
     return {};
 }
@@ -98,7 +100,24 @@ void TrayController::handleClick(const TrayClick &click)
 
 void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)
 {
-    const TrayClick click = m_clicks.map(reason, m_clock.elapsed());
+    handleMapped(m_clicks.map(reason, m_clock.elapsed()));
+}
+
+bool TrayController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt's own XEmbed tray widget turns only left double clicks into an
+    // activation and drops the others, so catch those on their way to it.
+    if (event->type() == QEvent::MouseButtonDblClick
+        && watched->inherits("QSystemTrayIconSys")) {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button != Qt::LeftButton)
+            handleMapped(m_clicks.map(button, true, m_clock.elapsed()));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayController::handleMapped(const TrayClick &click)
+{
     if (click.doubleClick) {
         m_pendingMenu.stop();
     } else if (click.button == Qt::LeftButton) {

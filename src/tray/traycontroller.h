@@ -50,8 +50,12 @@ public:
     // Icon handler: a double click with any button shows the main window.
     void handleClick(const TrayClick &click);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    void handleMapped(const TrayClick &click);
     void popUpMenu();
 
     TrayActions m_actions;

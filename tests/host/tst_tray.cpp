@@ -44,6 +44,7 @@ private slots:
     void clicks();
     void clickMapping_data();
     void clickMapping();
+    void doubleClicksSeenOnTheTrayWidget();
     void qtActivations_data();
     void qtActivations();
     void leftClickOpensMenuUnlessDoubled();
@@ -210,6 +211,17 @@ void tst_Tray::clickMapping()
         seen << name;
     }
     QCOMPARE(seen, clicks);
+}
+
+void tst_Tray::doubleClicksSeenOnTheTrayWidget()
+{
+    // XEmbed: the first middle press is an activation, the second only a
+    // double-click event on Qt's tray widget.
+    TrayClickMapper mapper(400);
+    QCOMPARE(mapper.map(QSystemTrayIcon::MiddleClick, 0), TrayClick({ Qt::MiddleButton, false }));
+    QCOMPARE(mapper.map(Qt::MiddleButton, true, 90), TrayClick({ Qt::MiddleButton, true }));
+    QCOMPARE(mapper.map(QSystemTrayIcon::MiddleClick, 180), TrayClick({ Qt::MiddleButton, false }));
+    QCOMPARE(mapper.map(Qt::RightButton, true, 200), TrayClick({ Qt::RightButton, true }));
 }
 
 // ---- Qt's activation signal, end to end through the controller --------------
