@@ -50,7 +50,7 @@ public:
             return ilvo::Result<void>::failure(call + " failed");
         if (windows.contains(settings.label))
             return ilvo::Result<void>::failure(
-                QStringLiteral("a window labelled \"%1\" already exists").arg(settings.label));
+                QStringLiteral("a window labelled %1 already exists").arg(settings.label));
         windows.insert(settings.label);
         if (settings.visible)
             visible.insert(settings.label);

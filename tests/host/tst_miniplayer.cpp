@@ -199,7 +199,7 @@ void tst_MiniPlayer::racingOpensLeaveOneWindow()
 
     QCOMPARE(int(first.ok()) + int(second.ok()), 1);
     const QString refusal = first.ok() ? second.error() : first.error();
-    QCOMPARE(refusal, "a window labelled \"mini\" already exists");
+    QCOMPARE(refusal, "a window labelled mini already exists");
     QCOMPARE(service.created.size(), 1);
     QCOMPARE(service.windows, QSet<QString>({ "main", "mini" }));
     QCOMPARE(service.calls.count("hide main"), 1);
