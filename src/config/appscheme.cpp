@@ -22,7 +22,7 @@ QUrl appUrl(const QString &contentWithFragment)
     QStringView content(contentWithFragment);
     while (content.startsWith(u'/'))
         content = content.mid(1);
-    return QUrl(appOrigin() + u'/' + content);
+    return QUrl(appOrigin() + u'/' + content.toString());
 }
 
 bool isAppOrigin(const QUrl &url)

@@ -7,7 +7,8 @@ namespace ilvo {
 
 QString appOrigin()
 {
-    return QLatin1StringView(appSchemeName) + u"://" + QLatin1StringView(appHostName);
+    return QStringLiteral("%1://%2").arg(QLatin1StringView(appSchemeName),
+        QLatin1StringView(appHostName));
 }
 
 QString contentSecurityPolicy(const PolicyHosts &hosts)
