@@ -1,0 +1,333 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { playErrorText, streamErrorText, withTimestamp } from "./radioStore";
+import { defaultStationConfig } from "./station";
+import { flush } from "./__fixtures__/fakes";
+import { makeEngine } from "./__fixtures__/engine";
+
+const T0 = Date.UTC(2026, 2, 12, 20, 15, 30);
+const stream = defaultStationConfig.stream.primary;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(T0);
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const flags = (e: ReturnType<typeof makeEngine>) => {
+  const { isPlaying, isLoading, isBuffering, error } = e.s();
+  return { isPlaying, isLoading, isBuffering, error };
+};
+
+describe("initAudio", () => {
+  it("makes one quiet, credential-free element, polls at once and every 15 s, starts the relay", async () => {
+    const e = makeEngine({ stored: { ilvo_volume: "0.35" } });
+    e.s().initAudio();
+    e.s().initAudio();
+    expect(e.audios).toHaveLength(1);
+    expect(e.audio()).toMatchObject({ preload: "none", crossOrigin: "anonymous", volume: 0.35, loads: 0 });
+    expect(e.s().volume).toBe(0.35);
+    expect(e.requests).toEqual([defaultStationConfig.api.nowPlaying]);
+    vi.advanceTimersByTime(14999);
+    expect(e.requests).toHaveLength(1);
+    vi.advanceTimersByTime(1);
+    expect(e.requests).toHaveLength(2);
+    expect(e.relay()).toEqual({ starts: 1, stops: 0 });
+  });
+
+  it.each([
+    [undefined, 0.7],
+    ["abc", 0.7],
+    ["", 0.7],
+    ["0", 0],
+    ["1", 1],
+    ["3", 1],
+    ["-1", 0],
+  ])("stored volume %j starts at %d", (stored, expected) => {
+    const e = makeEngine({ stored: stored === undefined ? {} : { ilvo_volume: stored } });
+    e.s().initAudio();
+    expect(e.s().volume).toBe(expected);
+    expect(e.audio().volume).toBe(expected);
+  });
+
+  it("reads the poll period once: a remote interval arriving later changes nothing", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.config.setState({ app: { ...defaultStationConfig.app, nowPlayingInterval: 5000 } });
+    vi.advanceTimersByTime(15000);
+    expect(e.requests).toHaveLength(2);
+  });
+
+  it("survives a local storage that refuses access", () => {
+    const e = makeEngine({ storageFails: true });
+    e.s().initAudio();
+    expect(e.s().volume).toBe(0.7);
+    expect(() => e.s().setVolume(0.5)).not.toThrow();
+    expect(e.s().volume).toBe(0.5);
+  });
+});
+
+describe("playback states", () => {
+  it("walks stopped → starting → playing → buffering → playing → stopped", async () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    const el = e.audio();
+    e.s().play();
+    expect(flags(e)).toEqual({ isPlaying: false, isLoading: true, isBuffering: false, error: null });
+    expect(el.src).toBe(`${stream}?ts=${T0}`);
+    expect(el.loads).toBe(1);
+    expect(e.contexts[0].resumes).toBe(1);
+    expect(e.log.text("info")).toContain(`[Radio] Playing stream: ${stream}`);
+    el.emit("playing");
+    expect(flags(e)).toEqual({ isPlaying: true, isLoading: false, isBuffering: false, error: null });
+    el.emit("waiting");
+    expect(flags(e)).toMatchObject({ isPlaying: true, isBuffering: true });
+    el.emit("canplay");
+    expect(flags(e)).toMatchObject({ isPlaying: true, isBuffering: false });
+    e.s().pause();
+    el.emit("pause");
+    expect(el.src).toBe("");
+    expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: null });
+  });
+
+  it("an element error stops with the connection text; emptying the source on pause does not", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    e.audio().emit("playing");
+    e.audio().emit("error");
+    expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
+    e.s().play();
+    e.s().pause();
+    e.audio().emit("error"); // what a browser reports for src = ""
+    expect(e.s().error).toBeNull();
+  });
+
+  it("a refused start logs and stops with the play text", async () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.audio().playOutcome = { kind: "reject", reason: new DOMException("denied", "NotAllowedError") };
+    e.s().play();
+    await flush();
+    expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: playErrorText });
+    expect(e.log.text("error")).toEqual(["Play error: NotAllowedError: denied"]);
+  });
+
+  it("togglePlay while starting restarts with a new ?ts=, and the abandoned start's refusal is not an error", async () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    const el = e.audio();
+    el.playOutcome = { kind: "pending" };
+    e.s().togglePlay();
+    vi.advanceTimersByTime(1000);
+    e.s().togglePlay();
+    expect(el.plays).toEqual([`${stream}?ts=${T0}`, `${stream}?ts=${T0 + 1000}`]);
+    el.pendingPlays[0].reject(new DOMException("interrupted by a new load request", "AbortError"));
+    await flush();
+    expect(flags(e)).toMatchObject({ isLoading: true, error: null });
+    expect(e.log.text("error")).toEqual([]);
+    e.s().pause();
+    el.pendingPlays[1].reject(new DOMException("interrupted by pause", "AbortError"));
+    await flush();
+    expect(flags(e)).toMatchObject({ isLoading: false, error: null });
+  });
+
+  it("play before initAudio starts the engine at once and plays 150 ms later", () => {
+    const e = makeEngine();
+    e.s().play();
+    expect(e.audios).toHaveLength(1);
+    expect(e.requests).toHaveLength(1);
+    expect(e.audio().plays).toEqual([]);
+    vi.advanceTimersByTime(149);
+    expect(e.audio().plays).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(e.audio().plays).toEqual([`${stream}?ts=${T0 + 150}`]);
+  });
+
+  it("plays the remote primary when it is usable, else the built-in one", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.config.setState({ stream: { primary: "", fallback: "" } });
+    e.s().play();
+    expect(e.audio().src).toBe(`${stream}?ts=${T0}`);
+    e.config.setState({ stream: { primary: "https://radio.example/listen/ilvo-fm/radio.mp3", fallback: "" } });
+    e.s().play();
+    expect(e.audio().src).toBe(`https://radio.example/listen/ilvo-fm/radio.mp3?ts=${T0}`);
+    expect(withTimestamp("https://r.example/s?type=http", 5)).toBe("https://r.example/s?type=http&ts=5");
+  });
+});
+
+describe("audio graph", () => {
+  it("is built once on the first play: analyser 256 / 0.8 between source and output", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    e.s().play();
+    expect(e.contexts).toHaveLength(1);
+    const ctx = e.contexts[0];
+    expect(ctx.analyser).toMatchObject({ fftSize: 256, smoothingTimeConstant: 0.8 });
+    expect(ctx.sources).toHaveLength(1);
+    expect(ctx.sources[0].element).toBe(e.audio());
+    expect(ctx.sources[0].connectedTo).toEqual([ctx.analyser]);
+    expect(ctx.analyser.connectedTo).toEqual([ctx.destination]);
+    expect(e.s().frequencyData).toHaveLength(128);
+    expect(e.s().analyser).toBe(ctx.analyser);
+  });
+
+  it("without Web Audio playback still works on a 128-entry zero buffer, and the next play tries again", () => {
+    const e = makeEngine({ webAudio: false });
+    e.s().initAudio();
+    e.s().play();
+    e.audio().emit("playing");
+    expect(e.s()).toMatchObject({ isPlaying: true, analyser: null, audioContext: null });
+    expect(e.s().frequencyData).toEqual(new Uint8Array(128));
+    expect(e.log.text("warn")).toEqual(["Web Audio API unavailable, using fallback animation: ReferenceError: AudioContext is not defined"]);
+    e.state.webAudio = true;
+    e.s().play();
+    expect(e.contexts).toHaveLength(1);
+    expect(e.s().analyser).not.toBeNull();
+  });
+});
+
+describe("volume and mute", () => {
+  it.each([
+    [1.7, 1, "1", false],
+    [-0.2, 0, "0", true],
+    [0.35, 0.35, "0.35", false],
+    [0, 0, "0", true],
+  ])("setVolume(%d) sets %d, stores %j, muted %s", (level, volume, stored, muted) => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().setVolume(level);
+    expect(e.audio().volume).toBe(volume);
+    expect(e.storage.getItem("ilvo_volume")).toBe(stored);
+    expect(e.s()).toMatchObject({ volume, isMuted: muted });
+  });
+
+  it("stores the volume even before an element exists; NaN changes nothing", () => {
+    const e = makeEngine();
+    e.s().setVolume(0.25);
+    e.s().setVolume(Number.NaN);
+    expect(e.storage.getItem("ilvo_volume")).toBe("0.25");
+    expect(e.s().volume).toBe(0.25);
+  });
+
+  it("volume 0 then toggleMute brings the output back at 0.7", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().setVolume(0);
+    e.s().toggleMute();
+    expect(e.audio().volume).toBe(0.7);
+    expect(e.s()).toMatchObject({ volume: 0.7, isMuted: false });
+  });
+
+  it("toggleMute twice at 0.4 keeps the volume and restores the output", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().setVolume(0.4);
+    e.s().toggleMute();
+    expect(e.audio().volume).toBe(0);
+    expect(e.s()).toMatchObject({ volume: 0.4, isMuted: true });
+    e.s().toggleMute();
+    expect(e.audio().volume).toBe(0.4);
+    expect(e.s()).toMatchObject({ volume: 0.4, isMuted: false });
+    expect(e.storage.getItem("ilvo_volume")).toBe("0.4");
+  });
+
+  it("toggleMute without an element does nothing", () => {
+    const e = makeEngine();
+    e.s().toggleMute();
+    expect(e.s().isMuted).toBe(false);
+  });
+});
+
+describe("cleanup", () => {
+  it("stops poll, tick and relay, releases the graph and keeps the element", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    e.audio().emit("playing");
+    e.s().setSleepTimer(5);
+    const el = e.audio();
+    e.s().cleanup();
+    const timer = e.s().sleepTimer;
+    vi.advanceTimersByTime(10 * 60000);
+    expect(e.requests).toHaveLength(1);
+    expect(e.s().sleepTimer).toBe(timer);
+    expect(e.contexts[0].closes).toBe(1);
+    expect(e.contexts[0].sources[0].disconnected).toBe(true);
+    expect(e.s()).toMatchObject({ audioElement: el, audioContext: null, analyser: null, frequencyData: null });
+    expect(el.src).toBe("");
+    expect(e.s().getFrequencyData()).toBeNull();
+    expect(e.relay().stops).toBe(1);
+  });
+
+  it("a play after cleanup feeds a fresh element into the new graph", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().setVolume(0.3);
+    e.s().play();
+    e.s().cleanup();
+    e.s().play();
+    expect(e.audios).toHaveLength(2);
+    expect(e.contexts[1].sources[0].element).toBe(e.audios[1]);
+    expect(e.audios[1]).toMatchObject({ volume: 0.3, preload: "none", crossOrigin: "anonymous" });
+    expect(e.s().audioElement).toBe(e.audios[1]);
+    e.audios[0].emit("error"); // the old element is no longer ours
+    expect(e.s().error).toBeNull();
+  });
+});
+
+describe("in the mini player", () => {
+  it("does nothing but forward togglePlay to the main window", async () => {
+    const e = makeEngine({ mini: true, stored: { ilvo_volume: "0.2" } });
+    const before = e.s();
+    e.s().initAudio();
+    e.s().play();
+    e.s().pause();
+    e.s().setVolume(0.9);
+    e.s().toggleMute();
+    e.s().cleanup();
+    vi.advanceTimersByTime(1000);
+    expect(e.audios).toHaveLength(0);
+    expect(e.requests).toHaveLength(0);
+    expect(e.storage.getItem("ilvo_volume")).toBe("0.2");
+    expect(e.s()).toBe(before);
+    e.s().togglePlay();
+    expect(e.host.called("relay_radio_command")).toEqual([{ cmd: "relay_radio_command", args: { cmd: "togglePlay" } }]);
+  });
+});
+
+describe("getFrequencyData", () => {
+  it("gives nothing without a buffer, the analyser while playing, the frozen buffer when stopped", () => {
+    const e = makeEngine();
+    expect(e.s().getFrequencyData()).toBeNull();
+    e.s().initAudio();
+    e.s().play();
+    const buf = e.s().frequencyData!;
+    expect(e.s().getFrequencyData()).toEqual(new Uint8Array(128)); // starting: not yet playing
+    e.audio().emit("playing");
+    const live = e.s().getFrequencyData();
+    expect(live).toBe(buf);
+    expect(Array.from(live!.slice(0, 3))).toEqual([1, 3, 5]);
+    e.s().pause();
+    e.audio().emit("pause");
+    expect(Array.from(e.s().getFrequencyData()!.slice(0, 3))).toEqual([1, 3, 5]);
+    expect(e.contexts[0].analyser.reads).toBe(1);
+  });
+
+  it("animates the fallback while playing without an analyser, and gives the mirror as is in the mini player", () => {
+    const e = makeEngine({ webAudio: false });
+    e.s().initAudio();
+    e.s().play();
+    e.audio().emit("playing");
+    vi.setSystemTime(0);
+    expect(Array.from(e.s().getFrequencyData()!).filter((_, i) => [0, 1, 64, 127].includes(i))).toEqual([110, 102, 159, 107]);
+    const mini = makeEngine({ mini: true });
+    const relayed = new Uint8Array([9, 8, 7]);
+    mini.store.setState({ frequencyData: relayed, isPlaying: true });
+    expect(mini.s().getFrequencyData()).toBe(relayed);
+    expect(Array.from(relayed)).toEqual([9, 8, 7]);
+  });
+});
