@@ -1,11 +1,38 @@
 import { render } from "preact";
+import { useLayoutEffect } from "preact/hooks";
+import { isMiniPlayer, startMainWindow, startMiniWindow, useStore } from "./player";
+import { MiniPlayerView } from "./views/mini-player/MiniPlayerView";
+import { MainLayout } from "./views/shell/MainLayout";
+import { uiStore } from "./views/ui-store";
+import "./views/tokens.css";
 
-// Placeholder root until the views land: the route decides between the mini
-// player and the main layout.
-function Root() {
-  const isMini = location.hash.startsWith("#/mini");
-  return isMini ? <div data-testid="mini-root">Mini Player</div> : <div data-testid="main-root">Ilvo FM</div>;
+// ---- theme ----
+
+/** Puts exactly one theme class on the document's root element. */
+function applyTheme(theme: string): void {
+  const root = document.documentElement;
+  root.classList.remove("theme-dark", "theme-light");
+  root.classList.add(`theme-${theme}`);
 }
 
-document.documentElement.classList.add("theme-dark");
-render(<Root />, document.getElementById("root")!);
+// ---- root ----
+
+function Root({ mini }: { mini: boolean }) {
+  const theme = useStore(uiStore, (s) => s.theme);
+  useLayoutEffect(() => applyTheme(String(theme)), [theme]);
+  return mini ? <MiniPlayerView /> : <MainLayout />;
+}
+
+const mini = isMiniPlayer();
+applyTheme(String(uiStore.getState().theme));
+document.documentElement.classList.toggle("mini-page", mini);
+render(<Root mini={mini} />, document.getElementById("root")!);
+
+// The player core starts after the first drawing: the main window loads the
+// station configuration, starts the engine and serves the mini player; the
+// mini window only listens and asks for the state. A timer rather than an
+// animation frame, because a window started hidden gets no frames.
+setTimeout(() => {
+  const teardown = mini ? startMiniWindow() : startMainWindow();
+  addEventListener("pagehide", teardown, { once: true });
+}, 0);

@@ -1,0 +1,116 @@
+import { LoaderCircle, Pause, Play, Radio, Users, Volume1, Volume2, VolumeX } from "lucide-preact";
+import { radioStore, useStore } from "../../player";
+import { PlayingBars } from "../shell/PlayingBars";
+import { Visualizer } from "../shell/Visualizer";
+import "./player-bar.css";
+
+/** Which speaker the volume button shows. */
+export function speakerGlyph(volume: number, isMuted: boolean): "muted" | "low" | "high" {
+  if (isMuted || volume === 0) return "muted";
+  return volume < 0.5 ? "low" : "high";
+}
+
+function Track() {
+  const nowPlaying = useStore(radioStore, (s) => s.nowPlaying);
+  const isPlaying = useStore(radioStore, (s) => s.isPlaying);
+  const art = nowPlaying?.artUrl ?? "";
+  return (
+    <div class="pb-track">
+      <div class="pb-art" data-testid="player-art">
+        {art ? (
+          <img src={art} alt="" data-testid="player-art-image" />
+        ) : (
+          <div class="pb-art-placeholder" data-testid="player-art-placeholder">
+            <Radio size={20} />
+          </div>
+        )}
+        {isPlaying && <PlayingBars count={3} height={10} barWidth={2} class="pb-art-bars" />}
+      </div>
+      <div class="pb-meta">
+        <div class="pb-title" data-testid="player-title">
+          {nowPlaying?.title || "Ilvo FM"}
+        </div>
+        <div class="pb-artist" data-testid="player-artist">
+          {nowPlaying?.artist || "Lunvar"}
+        </div>
+        {nowPlaying && (
+          <div class="pb-live" data-testid="player-live">
+            <span class="pb-live-dot animate-pulse" />
+            <span class="pb-live-label">Live</span>
+            {nowPlaying.listeners > 0 && (
+              <>
+                <span class="pb-live-sep">·</span>
+                <Users size={10} class="pb-live-people" />
+                <span class="pb-live-count" data-testid="player-listeners">
+                  {nowPlaying.listeners}
+                </span>
+              </>
+            )}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function Transport() {
+  const isPlaying = useStore(radioStore, (s) => s.isPlaying);
+  const isLoading = useStore(radioStore, (s) => s.isLoading);
+  const isBuffering = useStore(radioStore, (s) => s.isBuffering);
+  const busy = isLoading || isBuffering;
+  const glyph = busy ? "loading" : isPlaying ? "pause" : "play";
+  return (
+    <div class="pb-transport">
+      <Visualizer width={180} height={36} isPlaying={isPlaying} />
+      <button
+        class={`pb-play ${isPlaying ? "pb-play--on" : ""}`}
+        onClick={() => radioStore.getState().togglePlay()}
+        disabled={isLoading}
+        data-testid="player-play"
+        data-glyph={glyph}
+        aria-label={isPlaying ? "Pause" : "Play"}
+      >
+        {busy ? <LoaderCircle size={22} class="animate-spin" /> : isPlaying ? <Pause size={22} /> : <Play size={22} class="pb-play-glyph" />}
+      </button>
+      <Visualizer width={180} height={36} isPlaying={isPlaying} mirrored />
+    </div>
+  );
+}
+
+function VolumeControl() {
+  const volume = useStore(radioStore, (s) => s.volume);
+  const isMuted = useStore(radioStore, (s) => s.isMuted);
+  const shown = isMuted ? 0 : volume;
+  const glyph = speakerGlyph(volume, isMuted);
+  const Speaker = glyph === "muted" ? VolumeX : glyph === "low" ? Volume1 : Volume2;
+  return (
+    <div class="pb-volume">
+      <button class="pb-speaker" onClick={() => radioStore.getState().toggleMute()} data-testid="player-mute" data-glyph={glyph} aria-label={isMuted ? "Unmute" : "Mute"}>
+        <Speaker size={16} />
+      </button>
+      <input
+        class="pb-slider"
+        type="range"
+        min={0}
+        max={1}
+        step={0.01}
+        value={shown}
+        style={{ "--fill": `${shown * 100}%` }}
+        onInput={(e) => radioStore.getState().setVolume(Number((e.currentTarget as HTMLInputElement).value))}
+        data-testid="player-volume"
+        aria-label="Volume"
+      />
+      <span class="pb-percent" data-testid="player-percent">{`${Math.round(shown * 100)}%`}</span>
+    </div>
+  );
+}
+
+export function PlayerBar() {
+  return (
+    <footer class="player-bar" data-testid="player-bar">
+      <Track />
+      <Transport />
+      <VolumeControl />
+    </footer>
+  );
+}
