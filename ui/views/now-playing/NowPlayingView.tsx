@@ -193,7 +193,9 @@ export function NowPlayingView() {
       )}
       {promotions.ads.length > 0 && (
         <section data-testid="ads-section">
-          <h2 class="np-heading np-heading--ads">From Ilvo FM</h2>
+          <h2 class="np-heading np-heading--ads" data-testid="ads-heading">
+            From Ilvo FM
+          </h2>
           <div class="ads-list">
             {promotions.ads.map((ad, i) => (
               <AdCard key={ad.id || i} ad={ad} openLink={openLink} />

@@ -156,7 +156,7 @@ function SocialSection() {
             type="button"
             key={id}
             class="settings-social__button"
-            data-testid={`social-${id}`}
+            data-testid={`settings-social-${id}`}
             onClick={() => void getBridge()?.openExternal(url)}
           >
             <Icon size={16} color={color} />

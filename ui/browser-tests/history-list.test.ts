@@ -1,0 +1,24 @@
+import { expect, test } from "vitest";
+import { hosts, openApp } from "./harness";
+import { count, nowPlayingWithHistory, openTab, texts } from "./screens";
+
+test("twenty history entries are numbered 1 to 20, with the placeholder where art is missing", async () => {
+  const app = await openApp({ nowPlaying: nowPlayingWithHistory(20) });
+  await openTab(app, "history");
+  await app.page.waitForSelector('[data-testid="history-row"]');
+  expect(await texts(app, "history-position")).toEqual(Array.from({ length: 20 }, (_, i) => String(i + 1)));
+  expect((await texts(app, "history-title"))[19]).toBe("Track 20");
+  expect(await count(app, "history-placeholder")).toBe(7);
+  expect(await app.exists("history-frame")).toBe(false);
+});
+
+test("while the list is empty the station's history page is embedded", async () => {
+  const app = await openApp({ nowPlaying: null });
+  await openTab(app, "history");
+  const frame = await app.page.waitForSelector('[data-testid="history-frame"]');
+  expect(await frame!.evaluate((f) => [(f as HTMLIFrameElement).src, f.getAttribute("title")])).toEqual([
+    `${hosts.radioServer}/public/ilvo-fm/history`,
+    "Play History",
+  ]);
+  expect(await app.exists("history-list")).toBe(false);
+});

@@ -1,0 +1,35 @@
+import { expect, test } from "vitest";
+import { hosts, openApp } from "./harness";
+import { promotions } from "./screens";
+
+test("ads show only the parts they have; an empty label reads \"Learn More\"", async () => {
+  const app = await openApp({
+    fetchJson: {
+      "/promotion/ads.json": promotions({
+        ads: [
+          { id: "full", imageUrl: `${hosts.website}/ad.png`, title: "Full", description: "Everything", linkUrl: `${hosts.website}/full`, buttonLabel: "Visit" },
+          { id: "bare", title: "Bare card" },
+          { id: "nolabel", title: "No label", linkUrl: `${hosts.website}/nolabel`, buttonLabel: "" },
+        ],
+      }),
+    },
+  });
+  await app.page.waitForSelector('[data-testid="ad-card"]');
+  const cards = await app.page.$$eval('[data-testid="ad-card"]', (nodes) =>
+    nodes.map((n) => ({
+      title: n.querySelector('[data-testid="ad-card-title"]')?.textContent,
+      thumb: !!n.querySelector('[data-testid="ad-card-thumb"]'),
+      description: n.querySelector('[data-testid="ad-card-description"]')?.textContent ?? null,
+      button: n.querySelector('[data-testid="ad-card-button"]')?.textContent ?? null,
+    })),
+  );
+  expect(cards).toEqual([
+    { title: "Full", thumb: true, description: "Everything", button: "Visit" },
+    { title: "Bare card", thumb: false, description: null, button: null },
+    { title: "No label", thumb: false, description: null, button: "Learn More" },
+  ]);
+
+  await app.page.click('[data-testid="ad-card"]:nth-child(3) [data-testid="ad-card-button"]');
+  await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
+  expect((await app.calls("shell:open"))[0].args).toEqual({ url: `${hosts.website}/nolabel` });
+});

@@ -1,0 +1,46 @@
+import { expect, test } from "vitest";
+import { openApp } from "./harness";
+import { banner, count, promotions, texts, waitContent } from "./screens";
+
+const adsOnly = { ilvo_carousel_mode: "ads-only" };
+const position = (app: Awaited<ReturnType<typeof openApp>>) => app.attr("carousel", "data-position");
+
+test("a carousel with one slide shows it without arrows or dots", async () => {
+  const app = await openApp({
+    storage: adsOnly,
+    fetchJson: { "/promotion/ads.json": promotions({ banners: [banner(1)] }) },
+  });
+  await waitContent(app, "carousel-heading", "Promotions");
+  expect(await texts(app, "carousel-slide-title")).toEqual(["Banner 1"]);
+  expect(await app.attr("carousel-slide", "data-current")).toBe("true");
+  expect(await app.exists("carousel-prev")).toBe(false);
+  expect(await app.exists("carousel-next")).toBe(false);
+  expect(await count(app, "carousel-dot")).toBe(0);
+});
+
+test("three slides wrap around both ways, and dots pick a slide", async () => {
+  const app = await openApp({
+    storage: adsOnly,
+    fetchJson: { "/promotion/ads.json": promotions({ banners: [banner(1), banner(2), banner(3)] }) },
+  });
+  await app.page.waitForSelector('[data-testid="carousel-next"]');
+  expect(await count(app, "carousel-dot")).toBe(3);
+  expect(await position(app)).toBe("0");
+
+  await app.click("carousel-prev");
+  expect(await position(app)).toBe("2");
+  await app.click("carousel-next");
+  expect(await position(app)).toBe("0");
+
+  await app.page.click('[data-testid="carousel-dot"]:nth-child(3)');
+  expect(await position(app)).toBe("2");
+  await app.click("carousel-next");
+  expect(await position(app)).toBe("0");
+  const current = await app.page.$eval('[data-current="true"] [data-testid="carousel-slide-title"]', (n) => n.textContent);
+  expect(current).toBe("Banner 1");
+
+  // The banner's link goes to the system browser through the bridge.
+  await app.page.click('[data-current="true"] [data-testid="carousel-slide-link"]');
+  await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
+  expect((await app.calls("shell:open"))[0].args?.url).toMatch(/\/promo-1$/);
+});

@@ -1,0 +1,32 @@
+import { expect, test } from "vitest";
+import { openApp } from "./harness";
+import { promotions } from "./screens";
+
+test("active notices run in one line joined by the bullet, twice over", async () => {
+  const app = await openApp({
+    fetchJson: {
+      "/promotion/ads.json": promotions({
+        notices: [
+          { id: "n1", text: "🎻 Live folk session every Friday", type: "event" },
+          { id: "n2", text: "Hidden", type: "info", active: false },
+          { id: "n3", text: "New: evening ambient hour", type: "info" },
+        ],
+      }),
+    },
+  });
+  await app.page.waitForSelector('[data-testid="notices-text"]');
+  const line = await app.page.$eval('[data-testid="notices-text"]', (n) => n.textContent);
+  const joined = "🎻 Live folk session every Friday   •   New: evening ambient hour";
+  expect(line).toBe(`${joined}${"\u00a0".repeat(6)}${joined}`);
+  const animation = await app.page.$eval('[data-testid="notices-text"]', (n) => getComputedStyle(n).animationName);
+  expect(animation).toBe("marquee-scroll");
+});
+
+test("a feed without active notices shows no marquee", async () => {
+  const app = await openApp({
+    fetchJson: { "/promotion/ads.json": promotions({ notices: [{ id: "n1", text: "Old", type: "event", active: false }] }) },
+  });
+  await app.waitText("hero-title", "River of Lanterns");
+  await app.page.waitForSelector('[data-testid="carousel"]');
+  expect(await app.exists("notices-marquee")).toBe(false);
+});

@@ -1,0 +1,98 @@
+// Helpers for the screen tests (Now Playing, Schedule, History, Settings,
+// update check): station documents shaped like the real services' answers.
+import { fixture, hosts, type App } from "./harness";
+
+export type TabId = "home" | "schedule" | "history" | "settings";
+
+export async function openTab(app: App, tab: TabId): Promise<void> {
+  await app.click(`tab-${tab}`);
+}
+
+/** The now-playing fixture with `count` history entries (every third without artwork). */
+export function nowPlayingWithHistory(count: number): any {
+  const doc = fixture("now-playing.json");
+  const base = 1765797050;
+  doc.song_history = Array.from({ length: count }, (_, i) => ({
+    sh_id: 40210 - i,
+    played_at: base - i * 240,
+    duration: 240,
+    song: {
+      id: `h${i + 1}`,
+      artist: `Artist ${i + 1}`,
+      title: `Track ${i + 1}`,
+      album: "",
+      art: i % 3 === 1 ? "" : `${hosts.radioServer}/api/station/ilvo-fm/art/h${i + 1}.jpg`,
+    },
+  }));
+  return doc;
+}
+
+/** A promotions document with the given lists (entries active unless they say otherwise). */
+export function promotions(parts: { notices?: unknown[]; banners?: unknown[]; ads?: unknown[] }): unknown {
+  const active = (list?: unknown[]) => list?.map((e) => ({ active: true, ...(e as object) }));
+  return { version: 1, notices: active(parts.notices), banners: active(parts.banners), ads: active(parts.ads) };
+}
+
+export function banner(n: number, extra: Record<string, unknown> = {}): Record<string, unknown> {
+  return {
+    id: `b${n}`,
+    imageUrl: `${hosts.website}/promotion/banner-${n}.jpg`,
+    title: `Banner ${n}`,
+    subtitle: `Banner subtitle ${n}`,
+    linkUrl: `${hosts.website}/promo-${n}`,
+    ...extra,
+  };
+}
+
+/**
+ * Answers the update endpoint inside the page. Install it before the Settings
+ * tab opens; every request address is kept in window.__updateRequests.
+ */
+export async function answerUpdateCheck(app: App, body: unknown, status = 200): Promise<void> {
+  await app.page.evaluate(
+    (payload, code) => {
+      const w = window as any;
+      const realFetch = window.fetch.bind(window);
+      w.__updateRequests = [];
+      window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
+        const url = String(input instanceof Request ? input.url : input);
+        if (!url.includes("/api/update.php")) return realFetch(input, init);
+        w.__updateRequests.push(url);
+        return Promise.resolve(new Response(JSON.stringify(payload), { status: code }));
+      };
+    },
+    body as any,
+    status,
+  );
+}
+
+export async function updateRequests(app: App): Promise<string[]> {
+  return app.page.evaluate(() => (window as any).__updateRequests ?? []);
+}
+
+/** Texts of every element with the test id, in document order. */
+export async function texts(app: App, testId: string): Promise<string[]> {
+  return app.page.$$eval(`[data-testid="${testId}"]`, (nodes) => nodes.map((n) => (n as HTMLElement).innerText.trim()));
+}
+
+export async function count(app: App, testId: string): Promise<number> {
+  return (await app.page.$$(`[data-testid="${testId}"]`)).length;
+}
+
+/**
+ * Waits until the element's own text (before any upper-casing by the style
+ * sheet) equals `want`.
+ */
+export async function waitContent(app: App, testId: string, want: string): Promise<void> {
+  await app.page
+    .waitForFunction(
+      (sel, w) => document.querySelector(sel)?.textContent?.trim() === w,
+      { timeout: 5000, polling: 50 },
+      app.sel(testId),
+      want,
+    )
+    .catch(async () => {
+      const got = await app.page.$eval(app.sel(testId), (n) => n.textContent).catch(() => "<missing>");
+      throw new Error(`${testId}: wanted ${JSON.stringify(want)}, got ${JSON.stringify(got)}`);
+    });
+}

@@ -1,0 +1,24 @@
+import { expect, test } from "vitest";
+import { openApp } from "./harness";
+import { openTab } from "./screens";
+
+test("\"Start with System\" shows the host's answer and moves only when the host confirms", async () => {
+  const app = await openApp({ autostart: true });
+  await openTab(app, "settings");
+  await app.until(() => document.querySelector('[data-testid="autostart-switch"]')?.getAttribute("data-on") === "true");
+
+  await app.click("autostart-switch");
+  await app.until(() => document.querySelector('[data-testid="autostart-switch"]')?.getAttribute("data-on") === "false");
+  expect((await app.calls()).map((c) => c.cmd)).toContain("shell:autostart_disable");
+
+  // The host now refuses: the switch stays off.
+  await app.page.evaluate(() => {
+    const host = (window as any).__ilvoHost;
+    const invoke = host.invoke.bind(host);
+    host.invoke = (cmd: string, args?: unknown) =>
+      cmd === "shell:autostart_enable" ? Promise.reject("access denied") : invoke(cmd, args);
+  });
+  await app.click("autostart-switch");
+  await new Promise((r) => setTimeout(r, 200));
+  expect(await app.attr("autostart-switch", "data-on")).toBe("false");
+});
