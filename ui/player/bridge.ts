@@ -185,9 +185,7 @@ export function createElectronAPI(host: HostTransport, userAgent = ""): Electron
 // ---------------------------------------------------------------------------
 
 declare global {
-  // eslint-disable-next-line no-var
   var __ilvoHost: HostTransport | undefined;
-  // eslint-disable-next-line no-var
   var electronAPI: ElectronAPI | undefined;
 }
 

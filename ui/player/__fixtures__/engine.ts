@@ -11,6 +11,9 @@ export interface EngineOptions {
   /** Answer of the now-playing service per request. */
   answer?: (url: string) => Response | Promise<Response>;
   storageFails?: boolean;
+  /** The window's host transport (one joined to a relay hub, say). */
+  host?: FakeHost;
+  startRelay?: RadioDeps["startRelay"];
 }
 
 export function makeEngine(opts: EngineOptions = {}) {
@@ -19,7 +22,7 @@ export function makeEngine(opts: EngineOptions = {}) {
   const storage = new MemoryStorage(opts.stored);
   const requests: string[] = [];
   const log = recordingLogger();
-  const host = new FakeHost();
+  const host = opts.host ?? new FakeHost();
   const bridge: ElectronAPI = createElectronAPI(host);
   const config = createConfigStore({ getBridge: () => bridge, fetch: null, pageUrl: () => "app://x/", log });
   let relayStarts = 0;
@@ -50,9 +53,13 @@ export function makeEngine(opts: EngineOptions = {}) {
     },
     log,
     formatTime: (d) => d.toISOString().slice(11, 19),
-    startRelay: () => {
+    startRelay: (store) => {
       relayStarts++;
-      return () => void relayStops++;
+      const stop = opts.startRelay?.(store);
+      return () => {
+        relayStops++;
+        stop?.();
+      };
     },
   };
   const store = createRadioStore(deps);
