@@ -1,5 +1,7 @@
 #include "config/documents.h"
 
+#include <QString>
+
 #include <brotli/decode.h>
 
 #include <algorithm>
