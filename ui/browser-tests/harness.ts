@@ -85,6 +85,29 @@ export class App {
         throw new Error(`${sel}: wanted ${String(want)}, got ${JSON.stringify(got)} (${(e as Error).message})`);
       });
   }
+  /** Waits until the element's attribute has the value (null: until it is absent). */
+  async waitAttr(testId: string, name: string, want: string | null, timeout = 5000): Promise<void> {
+    const sel = this.sel(testId);
+    await this.page
+      .waitForFunction((sel, name, want) => document.querySelector(sel)?.getAttribute(name) === want, { timeout, polling: 50 }, sel, name, want)
+      .catch(async (e) => {
+        const got = await this.page.$eval(sel, (n, a) => n.getAttribute(a), name).catch(() => "<missing>");
+        throw new Error(`${sel} [${name}]: wanted ${String(want)}, got ${JSON.stringify(got)} (${(e as Error).message})`);
+      });
+  }
+  /** Waits until the element is gone (or never appears). */
+  async waitGone(testId: string, timeout = 5000): Promise<void> {
+    await this.page.waitForSelector(this.sel(testId), { hidden: true, timeout });
+  }
+  /** Sets a range input's value the way a user's drag does (input event). */
+  async setRange(testId: string, value: number): Promise<void> {
+    const el = await this.page.waitForSelector(this.sel(testId), { timeout: 5000 });
+    await el!.evaluate((n, v) => {
+      const input = n as HTMLInputElement;
+      input.value = String(v);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }, value);
+  }
   /** Host commands the page has called so far (optionally only one name). */
   async calls(cmd?: string): Promise<HostCall[]> {
     const all = await this.page.evaluate(() => (window as any).__hostCalls ?? []);
