@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { applyFrame, applySnapshot, encodeSnapshot, startFrameLoop, startMainWindow, startMiniWindow, startSpectrumRelay, type FrameScheduler } from "./sync";
+import { applyFrame, applySnapshot, encodeSnapshot, frameWatchdogMs, startFrameLoop, startMainWindow, startMiniWindow, startSpectrumRelay, type FrameScheduler } from "./sync";
 import { FakeHost, RelayHub, flush, jsonResponse } from "./__fixtures__/fakes";
 import { makeEngine } from "./__fixtures__/engine";
 
@@ -211,6 +211,7 @@ describe("frame loop", () => {
     expect(ticks).toBe(11);
     sched.setHidden(true);
     expect(sched.frames.size).toBe(0);
+    expect(sched.intervals.size).toBe(1);
     const [timer] = [...sched.intervals.values()];
     expect(timer.ms).toBeLessThan(1000 / 60);
     expect(timer.ms).toBeGreaterThan(10);
@@ -218,11 +219,32 @@ describe("frame loop", () => {
     sched.tickIntervals();
     expect(ticks).toBe(13);
     sched.setHidden(false);
-    expect(sched.intervals.size).toBe(0);
+    expect([...sched.intervals.values()].map((i) => i.ms)).toEqual([frameWatchdogMs]);
     expect(sched.frames.size).toBe(1);
     stop();
     expect(sched.frames.size + sched.intervals.size).toBe(0);
     sched.setHidden(true);
     expect(sched.intervals.size).toBe(0);
+  });
+
+  it("falls back to the timer when a visible page gets no frames, and back to frames when they return", () => {
+    const sched = new ManualScheduler();
+    let ticks = 0;
+    const stop = startFrameLoop(() => ticks++, sched);
+    sched.frame(0);
+    sched.tickIntervals(); // the watchdog saw a frame
+    expect(sched.intervals.size).toBe(1);
+    sched.tickIntervals(); // none since: the display-rate timer starts
+    expect(sched.intervals.size).toBe(2);
+    sched.tickIntervals();
+    expect(sched.intervals.size).toBe(2);
+    const before = ticks;
+    sched.tickIntervals();
+    expect(ticks).toBe(before + 1);
+    sched.frame(300); // frames are back
+    expect(sched.intervals.size).toBe(1);
+    expect(sched.frames.size).toBe(1);
+    stop();
+    expect(sched.frames.size + sched.intervals.size).toBe(0);
   });
 });

@@ -129,17 +129,33 @@ export function browserScheduler(): FrameScheduler {
   };
 }
 
-/** Runs `tick` once per display frame until the returned stop is called. */
+/** How often a visible page checks that animation frames still arrive. */
+export const frameWatchdogMs = 250;
+
+/**
+ * Runs `tick` once per display frame until the returned stop is called.
+ * While visible a watchdog checks that frames still come; if a page reports
+ * itself visible but gets none, the display-rate timer stands in until they do.
+ */
 export function startFrameLoop(tick: () => void, scheduler: FrameScheduler): () => void {
   let frame: number | null = null;
-  let timer: unknown = null;
+  let timer: unknown = null; // display-rate ticks (hidden, or frames stalled)
+  let watchdog: unknown = null;
+  let framesSinceCheck = 0;
   let lastFrameTime = -1;
   let frameMs = defaultFrameMs;
   let stopped = false;
 
+  const stopTimer = (): void => {
+    if (timer !== null) scheduler.clearInterval(timer);
+    timer = null;
+  };
+
   const onFrame = (time: number): void => {
     frame = null;
     if (stopped) return;
+    framesSinceCheck++;
+    stopTimer(); // frames are back
     // Learn the display's frame period, for the timer used while hidden.
     if (lastFrameTime >= 0) {
       const delta = time - lastFrameTime;
@@ -147,18 +163,29 @@ export function startFrameLoop(tick: () => void, scheduler: FrameScheduler): () 
     }
     lastFrameTime = time;
     tick();
-    if (!stopped && frame === null && timer === null) frame = scheduler.requestFrame(onFrame);
+    if (!stopped && frame === null && watchdog !== null) frame = scheduler.requestFrame(onFrame);
+  };
+
+  const checkFrames = (): void => {
+    if (framesSinceCheck === 0 && timer === null) timer = scheduler.setInterval(tick, frameMs);
+    framesSinceCheck = 0;
   };
 
   const schedule = (): void => {
     if (frame !== null) scheduler.cancelFrame(frame);
-    if (timer !== null) scheduler.clearInterval(timer);
+    if (watchdog !== null) scheduler.clearInterval(watchdog);
     frame = null;
-    timer = null;
+    watchdog = null;
+    stopTimer();
     lastFrameTime = -1;
+    framesSinceCheck = 0;
     if (stopped) return;
-    if (scheduler.isHidden()) timer = scheduler.setInterval(tick, frameMs);
-    else frame = scheduler.requestFrame(onFrame);
+    if (scheduler.isHidden()) {
+      timer = scheduler.setInterval(tick, frameMs);
+    } else {
+      watchdog = scheduler.setInterval(checkFrames, frameWatchdogMs);
+      frame = scheduler.requestFrame(onFrame);
+    }
   };
 
   const unsubscribe = scheduler.onVisibilityChange(schedule);
