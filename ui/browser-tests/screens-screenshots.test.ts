@@ -14,5 +14,13 @@ test.each(["dark", "light"])("screenshots of every tab in the %s theme", async (
     await new Promise((r) => setTimeout(r, 600));
     expect(await app.page.evaluate(() => document.documentElement.className)).toContain(`theme-${theme}`);
     await app.shot(`main-${tab}-${theme}`);
+    if (tab === "home" || tab === "settings") {
+      // The lower half of the long views, scrolled inside the content area.
+      await app.page.evaluate(() => {
+        for (const el of document.querySelectorAll<HTMLElement>(".now-playing, .settings")) el.scrollTop = el.scrollHeight;
+      });
+      await new Promise((r) => setTimeout(r, 600));
+      await app.shot(`main-${tab}-${theme}-lower`);
+    }
   }
 });

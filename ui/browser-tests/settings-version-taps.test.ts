@@ -39,6 +39,7 @@ test("seven taps on the version line unlock the developer options, which survive
   await app.waitText("version-line", "⚙ Version 1.0.0 · Dev mode active");
   expect(await app.text("active-style")).toBe("Classic Bars");
   expect(await app.text("active-carousel")).toBe("Recent + Ads");
+  await app.page.$eval('[data-testid="dev-options"]', (n) => n.scrollIntoView());
   await app.shot("settings-developer-options");
 
   await app.click("hide-dev-options");

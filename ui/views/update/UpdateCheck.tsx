@@ -1,4 +1,5 @@
 import { useEffect, useState } from "preact/hooks";
+import { BodyLayer } from "./BodyLayer";
 import { UpdateDialog } from "./UpdateDialog";
 import { checkForUpdate, hasUpdate, osName, updateEndpoint, type UpdateInfo } from "./update";
 import "./update.css";
@@ -24,7 +25,13 @@ export function UpdateCheck({ currentVersion, device }: UpdateCheckProps) {
     // Version and device are taken once, when the element is created.
   }, []);
 
-  if (update) return <UpdateDialog info={update} onLater={() => setUpdate(null)} />;
+  if (update) {
+    return (
+      <BodyLayer>
+        <UpdateDialog info={update} onLater={() => setUpdate(null)} />
+      </BodyLayer>
+    );
+  }
   return (
     <div class="update-version-line" data-testid="update-version-line">
       Version {currentVersion} ({osName(device)})
