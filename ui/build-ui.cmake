@@ -5,18 +5,8 @@
 # one place hosts and station details are written.
 # cmake -DUI_DIR=... -DOUT_DIR=... -DSTATION=... -DNPM=... -DSTAMP=... -P build-ui.cmake
 
-# Several build folders may build the UI at once; they share node_modules.
-file(LOCK "${UI_DIR}/.npm.lock" GUARD PROCESS TIMEOUT 900)
-
-set(installed "${UI_DIR}/node_modules/.package-lock.json")
-if(NOT EXISTS "${installed}" OR "${UI_DIR}/package-lock.json" IS_NEWER_THAN "${installed}")
-  message(STATUS "npm ci in ${UI_DIR}")
-  execute_process(COMMAND "${NPM}" ci --no-audit --no-fund
-    WORKING_DIRECTORY "${UI_DIR}" RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "npm ci failed in ${UI_DIR}")
-  endif()
-endif()
+include("${UI_DIR}/../scripts/npm-ci.cmake")
+ilvo_npm_ci("${UI_DIR}" "${NPM}")
 
 set(ENV{ILVO_STATION} "${STATION}")
 execute_process(COMMAND "${NPM}" run build -- --outDir "${OUT_DIR}" --emptyOutDir

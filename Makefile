@@ -1,0 +1,46 @@
+# Entry points for people and CI. CMake does the building; this file only
+# strings the steps together. Variables: BUILD (folder), STATION (profile
+# under station/), JOBS (parallel compile jobs).
+BUILD   ?= build
+STATION ?= demo
+JOBS    ?= 2
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+
+.PHONY: all setup configure build run test lint fuzz bench package clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DILVO_STATION=$(STATION) >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+# The demo station (when built) and the player; the station stops with the player.
+run: build
+	scripts/run-demo.sh $(BUILD)
+
+# Every layer (host, UI unit, browser, demo station, end-to-end) through CTest,
+# one test at a time: they share the X server and the audio tools.
+test: build
+	cd $(BUILD) && ctest --output-on-failure
+
+lint: setup
+	clang-format --dry-run -Werror $$(find src tools tests -name node_modules -prune -o \
+		\( -name '*.cpp' -o -name '*.h' \) -print)
+	cd ui && npm run typecheck && npm run lint
+
+# Targets that other parts add; each says so when it is not there yet.
+fuzz bench package: build
+	@if { test -f $(BUILD)/build.ninja && ninja -C $(BUILD) -t query $@; } >/dev/null 2>&1 || \
+		{ test -f $(BUILD)/Makefile && $(MAKE) -C $(BUILD) -n $@; } >/dev/null 2>&1; then \
+		cmake --build $(BUILD) --target $@ -j$(JOBS); \
+	else \
+		echo "make $@: no '$@' target in this build yet"; \
+	fi
+
+clean:
+	rm -rf $(BUILD)

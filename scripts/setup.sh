@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need and is not there yet:
+# Debian packages (apt-get, through sudo when not root) and the npm packages of
+# every folder with a package-lock.json. Quick when everything is present.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  # build
+  cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  libqt6webenginecore6-bin libbrotli-dev
+  # demo station and its media
+  libcpp-httplib-dev lame ffmpeg imagemagick
+  # tests: display, window manager, tray, audio, browser
+  xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
+  pulseaudio pulseaudio-utils chromium
+  # packaging checks
+  desktop-file-utils appstream
+)
+if ! command -v node >/dev/null; then
+  packages+=(nodejs npm)
+elif ! command -v npm >/dev/null; then
+  packages+=(npm)
+fi
+
+# One dpkg-query for all: lines "<package> <status>" for the known ones.
+declare -A status=()
+while read -r name state; do
+  status[${name%%:*}]=$state
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
+missing=()
+for package in "${packages[@]}"; do
+  [[ ${status[$package]:-} == ii* ]] || missing+=("$package")
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=()
+  if [[ $(id -u) != 0 ]]; then
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages: ui/ and any other folder of ours with its own lock file.
+while IFS= read -r lock; do
+  cmake -DDIR="$(dirname "$lock")" -P "$root/scripts/npm-ci.cmake"
+done < <(find "$root" \( -name node_modules -o -name dist -o -name '.git' -o -path "$root/build*" \) \
+  -prune -o -name package-lock.json -print | sort)
