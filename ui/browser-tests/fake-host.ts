@@ -37,11 +37,15 @@ export function installFakes(cfg: FakeHostConfig): void {
     /* storage may be disabled on purpose */
   }
 
-  // ---- clock: Date.now can be moved forward by tests ----
+  // ---- clock: Date.now can be stopped and moved forward by tests ----
   const realNow = Date.now.bind(Date);
   let offset = 0;
-  Date.now = () => realNow() + offset;
-  w.__fakeClock = { advance: (ms: number) => (offset += ms) };
+  let frozenAt: number | null = null;
+  Date.now = () => (frozenAt !== null ? frozenAt : realNow() + offset);
+  w.__fakeClock = {
+    freeze: () => (frozenAt = Date.now()),
+    advance: (ms: number) => (frozenAt !== null ? (frozenAt += ms) : (offset += ms)),
+  };
 
   // ---- audio element: no network, events on demand ----
   const proto = HTMLMediaElement.prototype;

@@ -124,6 +124,10 @@ export class App {
   async audioEvent(name: string): Promise<void> {
     await this.page.evaluate((n) => (window as any).__fakeAudio.fire(n), name);
   }
+  /** Stops the page's Date.now where it is; only advanceClock moves it then. */
+  async freezeClock(): Promise<void> {
+    await this.page.evaluate(() => (window as any).__fakeClock.freeze());
+  }
   async advanceClock(ms: number): Promise<void> {
     await this.page.evaluate((m) => (window as any).__fakeClock.advance(m), ms);
   }
