@@ -138,9 +138,9 @@ export class App {
     await this.page.reload({ waitUntil: "load" });
   }
   /** A deliberate screenshot, kept for people to look at. */
-  async shot(name: string): Promise<string> {
+  async shot(name: string, opts: { transparent?: boolean } = {}): Promise<string> {
     const path = join(inject("screenshotDir"), `${name}.png`);
-    await this.page.screenshot({ path });
+    await this.page.screenshot({ path, omitBackground: opts.transparent ?? false });
     return path;
   }
 }
