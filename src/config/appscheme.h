@@ -27,7 +27,8 @@ bool isAppOrigin(const QUrl &url);
 const EmbeddedDocument *resolveDocument(const QUrl &url);
 
 // Serves the embedded documents, decompressed, with their content types.
-class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
+class AppSchemeHandler : public QWebEngineUrlSchemeHandler
+{
     Q_OBJECT
 public:
     explicit AppSchemeHandler(QObject *parent = nullptr);

@@ -7,8 +7,8 @@ namespace ilvo {
 
 QString appOrigin()
 {
-    return QStringLiteral("%1://%2").arg(QLatin1StringView(appSchemeName),
-        QLatin1StringView(appHostName));
+    return QStringLiteral("%1://%2").arg(
+        QLatin1StringView(appSchemeName), QLatin1StringView(appHostName));
 }
 
 QString contentSecurityPolicy(const PolicyHosts &hosts)
@@ -42,8 +42,8 @@ static QString htmlAttributeEscaped(QString text)
 
 QByteArray withContentPolicy(const QByteArray &html, const QString &policy)
 {
-    static const QRegularExpression headTag(QStringLiteral("<head(\\s[^>]*)?>"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression headTag(
+        QStringLiteral("<head(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
     const QString page = QString::fromUtf8(html);
     const auto match = headTag.match(page);
     if (!match.hasMatch())

@@ -11,7 +11,8 @@ inline constexpr char appHostName[] = "app";
 QString appOrigin();
 
 // The hosts the page may reach, as origins (scheme://host[:port]).
-struct PolicyHosts {
+struct PolicyHosts
+{
     QString radioServer;
     QString website;
 };

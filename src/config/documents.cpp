@@ -1,10 +1,8 @@
 #include "config/documents.h"
 
 #include <QString>
-
-#include <brotli/decode.h>
-
 #include <algorithm>
+#include <brotli/decode.h>
 
 namespace ilvo {
 
@@ -13,8 +11,8 @@ const EmbeddedDocument *findDocument(QStringView path)
     const auto table = embeddedDocuments();
     // The packer writes the table sorted by path (byte order of UTF-8, which
     // for the ASCII paths it accepts is the order of QLatin1StringView).
-    const auto it = std::lower_bound(table.begin(), table.end(), path,
-        [](const EmbeddedDocument &doc, QStringView p) {
+    const auto it = std::lower_bound(
+        table.begin(), table.end(), path, [](const EmbeddedDocument &doc, QStringView p) {
             return QLatin1StringView(doc.path).compare(p) < 0;
         });
     if (it == table.end() || QLatin1StringView(it->path) != path)

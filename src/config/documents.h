@@ -2,14 +2,14 @@
 
 #include <QByteArray>
 #include <QStringView>
-
 #include <cstddef>
 #include <span>
 
 namespace ilvo {
 
 // One UI document packed into the executable at build time, brotli-compressed.
-struct EmbeddedDocument {
+struct EmbeddedDocument
+{
     const char *path; // "/index.html", "/assets/icon.png", ...
     const char *contentType;
     const unsigned char *data;

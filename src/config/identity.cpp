@@ -18,9 +18,18 @@ const Identity &identity()
     return value;
 }
 
-QString radioServerHost() { return QStringLiteral(ILVO_PROFILE_RADIO_SERVER); }
-QString streamProxyHost() { return QStringLiteral(ILVO_PROFILE_STREAM_PROXY); }
-QString websiteHost() { return QStringLiteral(ILVO_PROFILE_WEBSITE); }
+QString radioServerHost()
+{
+    return QStringLiteral(ILVO_PROFILE_RADIO_SERVER);
+}
+QString streamProxyHost()
+{
+    return QStringLiteral(ILVO_PROFILE_STREAM_PROXY);
+}
+QString websiteHost()
+{
+    return QStringLiteral(ILVO_PROFILE_WEBSITE);
+}
 
 QString appDataDirectory()
 {

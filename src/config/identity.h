@@ -6,7 +6,8 @@ namespace ilvo {
 
 // Who the application is. The values come from the station profile chosen at
 // build time, so a deployment changes them in one place.
-struct Identity {
+struct Identity
+{
     QString productName; // "Ilvo FM"
     QString tagline; // "Lunvar"
     QString version; // "1.0.0"

@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWebEnginePage>
-
 #include <set>
 
 using namespace ilvo;
@@ -86,7 +85,8 @@ bool waitForJs(QWebEnginePage &page, const QString &script, QVariant &out)
 
 } // namespace
 
-class tst_Documents : public QObject {
+class tst_Documents : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -131,12 +131,18 @@ void tst_Documents::contentTypes_data()
 {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("type");
-    QTest::newRow("page") << "html" << "text/html";
-    QTest::newRow("script") << "js" << "text/javascript";
-    QTest::newRow("style") << "css" << "text/css";
-    QTest::newRow("json") << "json" << "application/json";
-    QTest::newRow("icon") << "png" << "image/png";
-    QTest::newRow("font") << "woff2" << "font/woff2";
+    QTest::newRow("page") << "html"
+                          << "text/html";
+    QTest::newRow("script") << "js"
+                            << "text/javascript";
+    QTest::newRow("style") << "css"
+                           << "text/css";
+    QTest::newRow("json") << "json"
+                          << "application/json";
+    QTest::newRow("icon") << "png"
+                          << "image/png";
+    QTest::newRow("font") << "woff2"
+                          << "font/woff2";
 }
 
 void tst_Documents::contentTypes()
@@ -198,13 +204,13 @@ void tst_Documents::policyInsertion_data()
 {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray meta = "\n    <meta http-equiv=\"Content-Security-Policy\" data-policy=\"host\" "
-                            "content=\"img-src &quot;x&quot; &lt;y&gt; &amp;\" />";
+    const QByteArray meta
+        = "\n    <meta http-equiv=\"Content-Security-Policy\" data-policy=\"host\" "
+          "content=\"img-src &quot;x&quot; &lt;y&gt; &amp;\" />";
     QTest::newRow("plain head") << QByteArray("<html><head><title>t</title></head></html>")
                                 << "<html><head>" + meta + "<title>t</title></head></html>";
-    QTest::newRow("head with attributes")
-        << QByteArray("<HTML><HEAD lang=\"en\"></HEAD></HTML>")
-        << "<HTML><HEAD lang=\"en\">" + meta + "</HEAD></HTML>";
+    QTest::newRow("head with attributes") << QByteArray("<HTML><HEAD lang=\"en\"></HEAD></HTML>")
+                                          << "<HTML><HEAD lang=\"en\">" + meta + "</HEAD></HTML>";
     QTest::newRow("header element is not head")
         << QByteArray("<body><header></header></body>") << QByteArray();
     QTest::newRow("no head") << QByteArray("<p>hello</p>") << QByteArray();
@@ -255,26 +261,46 @@ void tst_Documents::resolution_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("path"); // empty: not found
-    QTest::newRow("page") << "ilvo://app/index.html" << "/index.html";
-    QTest::newRow("route") << "ilvo://app/index.html?x=1#/mini" << "/index.html";
-    QTest::newRow("icon") << "ilvo://app/assets/icon.png" << "/assets/icon.png";
-    QTest::newRow("shipped config") << "ilvo://app/config.json" << "/config.json";
-    QTest::newRow("shipped promotions") << "ilvo://app/ads.json" << "/ads.json";
-    QTest::newRow("unknown") << "ilvo://app/nothing.html" << "";
-    QTest::newRow("root") << "ilvo://app/" << "";
-    QTest::newRow("no path") << "ilvo://app" << "";
-    QTest::newRow("case differs") << "ilvo://app/INDEX.HTML" << "";
-    QTest::newRow("dot dot") << "ilvo://app/assets/../index.html" << "";
-    QTest::newRow("leading dot dot") << "ilvo://app/../index.html" << "";
-    QTest::newRow("dot") << "ilvo://app/./index.html" << "";
-    QTest::newRow("encoded dot dot") << "ilvo://app/assets/%2e%2e/index.html" << "";
-    QTest::newRow("encoded slashes") << "ilvo://app/assets%2F..%2Findex.html" << "";
-    QTest::newRow("backslashes") << "ilvo://app/assets%5C..%5Cindex.html" << "";
-    QTest::newRow("double slash") << "ilvo://app//index.html" << "";
-    QTest::newRow("encoded nul") << "ilvo://app/index.html%00" << "";
-    QTest::newRow("system file") << "ilvo://app/etc/passwd" << "";
-    QTest::newRow("other host") << "ilvo://evil/index.html" << "";
-    QTest::newRow("other scheme") << "file:///index.html" << "";
+    QTest::newRow("page") << "ilvo://app/index.html"
+                          << "/index.html";
+    QTest::newRow("route") << "ilvo://app/index.html?x=1#/mini"
+                           << "/index.html";
+    QTest::newRow("icon") << "ilvo://app/assets/icon.png"
+                          << "/assets/icon.png";
+    QTest::newRow("shipped config") << "ilvo://app/config.json"
+                                    << "/config.json";
+    QTest::newRow("shipped promotions") << "ilvo://app/ads.json"
+                                        << "/ads.json";
+    QTest::newRow("unknown") << "ilvo://app/nothing.html"
+                             << "";
+    QTest::newRow("root") << "ilvo://app/"
+                          << "";
+    QTest::newRow("no path") << "ilvo://app"
+                             << "";
+    QTest::newRow("case differs") << "ilvo://app/INDEX.HTML"
+                                  << "";
+    QTest::newRow("dot dot") << "ilvo://app/assets/../index.html"
+                             << "";
+    QTest::newRow("leading dot dot") << "ilvo://app/../index.html"
+                                     << "";
+    QTest::newRow("dot") << "ilvo://app/./index.html"
+                         << "";
+    QTest::newRow("encoded dot dot") << "ilvo://app/assets/%2e%2e/index.html"
+                                     << "";
+    QTest::newRow("encoded slashes") << "ilvo://app/assets%2F..%2Findex.html"
+                                     << "";
+    QTest::newRow("backslashes") << "ilvo://app/assets%5C..%5Cindex.html"
+                                 << "";
+    QTest::newRow("double slash") << "ilvo://app//index.html"
+                                  << "";
+    QTest::newRow("encoded nul") << "ilvo://app/index.html%00"
+                                 << "";
+    QTest::newRow("system file") << "ilvo://app/etc/passwd"
+                                 << "";
+    QTest::newRow("other host") << "ilvo://evil/index.html"
+                                << "";
+    QTest::newRow("other scheme") << "file:///index.html"
+                                  << "";
 }
 
 void tst_Documents::resolution()
@@ -303,13 +329,13 @@ void tst_Documents::pageLoadsFromTheAppOrigin()
 
     // The module script came through the scheme (CORS mode) and rendered.
     QVariant rendered;
-    QTRY_VERIFY_WITH_TIMEOUT(waitForJs(page,
-                                 u"document.getElementById('root').childElementCount"_qs, rendered)
+    QTRY_VERIFY_WITH_TIMEOUT(
+        waitForJs(page, u"document.getElementById('root').childElementCount"_qs, rendered)
             && rendered.toInt() > 0,
         10000);
     QVariant storage;
-    QVERIFY(waitForJs(page, u"localStorage.setItem('probe','1'), localStorage.getItem('probe')"_qs,
-        storage));
+    QVERIFY(waitForJs(
+        page, u"localStorage.setItem('probe','1'), localStorage.getItem('probe')"_qs, storage));
     QCOMPARE(storage.toString(), u"1"_qs);
 }
 
@@ -344,8 +370,8 @@ void tst_Documents::policyRefusesUnlistedHosts()
     QVariant ignored;
     QVERIFY(waitForJs(page, script, ignored));
     QVariant blocked;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        waitForJs(page, u"window.__blocked.join('\\n')"_qs, blocked) && !blocked.toString().isEmpty(),
+    QTRY_VERIFY_WITH_TIMEOUT(waitForJs(page, u"window.__blocked.join('\\n')"_qs, blocked)
+            && !blocked.toString().isEmpty(),
         10000);
     QTest::qWait(500); // give the listed host's request the same chance to be reported
     QVERIFY(waitForJs(page, u"window.__blocked.join('\\n')"_qs, blocked));

@@ -14,9 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-
 #include <brotli/encode.h>
-
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -26,7 +24,8 @@ namespace {
 
 // ---- input --------------------------------------------------------------
 
-struct Options {
+struct Options
+{
     QString dist;
     QString profile;
     QString out;
@@ -116,7 +115,8 @@ bool isPlainPath(const QString &path)
 
 // ---- output -------------------------------------------------------------
 
-struct Document {
+struct Document
+{
     QByteArray path;
     QByteArray contentType;
     QByteArray compressed;
@@ -125,9 +125,9 @@ struct Document {
 
 std::optional<QByteArray> compress(const QByteArray &data, const QByteArray &type)
 {
-    const BrotliEncoderMode mode = type.startsWith("font/") ? BROTLI_MODE_FONT
+    const BrotliEncoderMode mode = type.startsWith("font/")   ? BROTLI_MODE_FONT
         : (type.startsWith("text/") || type.endsWith("json")) ? BROTLI_MODE_TEXT
-                                                               : BROTLI_MODE_GENERIC;
+                                                              : BROTLI_MODE_GENERIC;
     std::size_t size = BrotliEncoderMaxCompressedSize(std::size_t(data.size()));
     if (size == 0)
         size = 64; // the empty input still needs a few bytes of stream
