@@ -1,0 +1,83 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { HomeCarousel, slideInterval } from "./HomeCarousel";
+import type { CarouselSlide } from "./slides";
+
+const slide = (n: number): CarouselSlide => ({
+  imageUrl: `https://cdn.example/${n}.jpg`,
+  title: `Slide ${n}`,
+  subtitle: "",
+  linkUrl: "",
+  isPromotion: false,
+});
+const slides = (n: number) => Array.from({ length: n }, (_, i) => slide(i + 1));
+
+let root: HTMLElement;
+const position = () => root.querySelector('[data-testid="carousel"]')?.getAttribute("data-position");
+const click = (testId: string) => act(() => (root.querySelector(`[data-testid="${testId}"]`) as HTMLElement).click());
+const show = (list: CarouselSlide[]) => act(() => render(<HomeCarousel slides={list} openLink={() => {}} />, root));
+const wait = (ms: number) => act(() => void vi.advanceTimersByTime(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  root = document.createElement("div");
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  vi.useRealTimers();
+});
+
+describe("HomeCarousel timer", () => {
+  it("moves on every 5000 ms and wraps after the last slide", () => {
+    show(slides(3));
+    expect(position()).toBe("0");
+    wait(slideInterval - 1);
+    expect(position()).toBe("0");
+    wait(1);
+    expect(position()).toBe("1");
+    wait(2 * slideInterval);
+    expect(position()).toBe("0");
+  });
+
+  it("keeps its rhythm when arrows are clicked", () => {
+    show(slides(3));
+    wait(4000);
+    click("carousel-next");
+    expect(position()).toBe("1");
+    wait(1000); // the step due at 5000 ms still comes
+    expect(position()).toBe("2");
+  });
+
+  it("starts afresh when the number of slides changes", () => {
+    show(slides(3));
+    wait(4000);
+    show(slides(4));
+    wait(1000);
+    expect(position()).toBe("0");
+    wait(4000);
+    expect(position()).toBe("1");
+  });
+
+  it("has no timer and no controls with one slide, and draws nothing with none", () => {
+    show(slides(1));
+    wait(3 * slideInterval);
+    expect(position()).toBe("0");
+    expect(root.querySelector('[data-testid="carousel-next"]')).toBeNull();
+    show([]);
+    expect(root.querySelector('[data-testid="carousel"]')).toBeNull();
+  });
+
+  it("goes back to the first slide when the list shrinks below the position", () => {
+    show(slides(4));
+    click("carousel-prev");
+    expect(position()).toBe("3");
+    show(slides(2));
+    expect(position()).toBe("0");
+    expect(root.querySelectorAll('[data-current="true"]')).toHaveLength(1);
+  });
+});
