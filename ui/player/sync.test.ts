@@ -84,8 +84,9 @@ describe("snapshots", () => {
     const { store, s } = makeEngine({ mini: true });
     applySnapshot(store, '{"isPlaying":true,"volume":0,"nowPlaying":null}');
     expect(s()).toMatchObject({ isPlaying: true, isLoading: false, isBuffering: false, volume: 0, isMuted: false, nowPlaying: null });
-    applySnapshot(store, '{"isPlaying":true,"isMuted":true}');
+    applySnapshot(store, '{"isPlaying":true,"isMuted":true,"nowPlaying":{"title":{"x":1},"artist":"Mira Oss","listeners":"3"}}');
     expect(s().volume).toBe(0.7);
+    expect(s().nowPlaying).toEqual({ title: "", artist: "Mira Oss", album: "", artUrl: "", isLive: false, listeners: 0, stationName: "" });
     const before = s();
     for (const bad of ["{not json", "[1,2]", "null", "", 17]) expect(applySnapshot(store, bad)).toBe(false);
     expect(s()).toBe(before);

@@ -49,18 +49,36 @@ function flagOf(v: unknown): boolean {
   return v === true;
 }
 
+function textOf(v: unknown): string {
+  return typeof v === "string" ? v : "";
+}
+
+// The snapshot comes from the other window; keep only values a view can show.
+function nowPlayingOf(v: unknown): NowPlayingInfo | null {
+  if (typeof v !== "object" || v === null || Array.isArray(v)) return null;
+  const np = v as Record<string, unknown>;
+  return {
+    title: textOf(np.title),
+    artist: textOf(np.artist),
+    album: textOf(np.album),
+    artUrl: textOf(np.artUrl),
+    isLive: flagOf(np.isLive),
+    listeners: typeof np.listeners === "number" && Number.isFinite(np.listeners) ? np.listeners : 0,
+    stationName: textOf(np.stationName),
+  };
+}
+
 /** Applies a snapshot text in one store change; malformed text changes nothing. */
 export function applySnapshot(store: RadioStore, text: unknown): boolean {
   const doc = parseObject(text);
   if (!doc) return false;
-  const np = doc.nowPlaying;
   store.setState({
     isPlaying: flagOf(doc.isPlaying),
     isLoading: flagOf(doc.isLoading),
     isBuffering: flagOf(doc.isBuffering),
     volume: typeof doc.volume === "number" && Number.isFinite(doc.volume) ? doc.volume : 0.7,
     isMuted: flagOf(doc.isMuted),
-    nowPlaying: typeof np === "object" && np !== null && !Array.isArray(np) ? (np as NowPlayingInfo) : null,
+    nowPlaying: nowPlayingOf(doc.nowPlaying),
   });
   return true;
 }
