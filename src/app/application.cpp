@@ -1,0 +1,126 @@
+#include "app/application.h"
+
+#include "app/singleinstance.h"
+#include "config/documents.h"
+#include "config/identity.h"
+#include "windows/qtwindowservice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ilvo {
+
+namespace {
+
+QIcon stationIcon()
+{
+    const EmbeddedDocument *document = findDocument(u"/assets/icon.png");
+    QPixmap pixmap;
+    if (document)
+        pixmap.loadFromData(decodeDocument(*document), "PNG");
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+} // namespace
+
+bool startsHidden(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--hidden"));
+}
+
+Application::Application(QStringList arguments, QObject *parent)
+    : QObject(parent),
+      m_arguments(std::move(arguments)),
+      m_windows(new QtWindowService(this)),
+      m_instance(new SingleInstance(SingleInstance::keyFor(identity().identifier),
+                                    SingleInstance::defaultDirectory(), this))
+{
+    QApplication::setApplicationName(identity().productName);
+    QApplication::setApplicationVersion(identity().version);
+    QApplication::setWindowIcon(stationIcon());
+    // Hiding the main window or closing the mini player never ends the run; only Quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    connect(m_instance, &SingleInstance::activated, this, &Application::showMainWindow);
+}
+
+Application::~Application()
+{
+    // Pages go before the web profile that the QApplication still owns.
+    delete m_windows;
+}
+
+int Application::run()
+{
+    // Before any window or tray: a later launch hands over and ends here.
+    const Result<SingleInstance::Role> role =
+            m_instance->claim(m_arguments, QDir::currentPath());
+    if (!role.ok())
+        fatal(QStringLiteral("error while running Ilvo FM: %1").arg(role.error()));
+    if (role.value() == SingleInstance::Role::HandedOver)
+        return 0;
+
+    QTimer::singleShot(0, this, &Application::handleLoopReady);
+    return QApplication::exec();
+}
+
+void Application::handleLoopReady()
+{
+    const Result<void> created = m_windows->create(mainWindowSettings(!startsHidden(m_arguments)));
+    if (!created.ok())
+        fatal(QStringLiteral("error while running Ilvo FM: %1").arg(created.error()));
+    setUp();
+}
+
+// ---- the set-up step ------------------------------------------------------
+
+void Application::setUp()
+{
+    if (const Result<void> store = loadStore(); !store.ok())
+        fatal(store.error());
+    if (const Result<void> tray = buildTray(); !tray.ok())
+        fatal(QStringLiteral("Failed to setup app: ") + tray.error());
+    // A missing main window is a failed look-up and nothing more.
+    (void)attachMainCloseHandler(*m_windows, m_mainCloseBehaviour);
+}
+
+Result<void> Application::loadStore()
+{
+    // The key-value store loads here, first; its failure text is printed as it is
+    // ("failed to resolve app data dir").
+    return {};
+}
+
+Result<void> Application::buildTray()
+{
+    // The tray icon and its menu are built here; without a system tray set
+    // m_mainCloseBehaviour to MainCloseBehaviour::Minimize.
+    return {};
+}
+
+// ---- lifecycle ------------------------------------------------------------
+
+void Application::showMainWindow()
+{
+    ilvo::showMainWindow(*m_windows);
+}
+
+void Application::quit()
+{
+    QCoreApplication::exit(0);
+}
+
+void Application::fatal(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace ilvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/result.h"
+#include "windows/mainwindow.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace ilvo {
+
+class QtWindowService;
+class SingleInstance;
+
+// The one application object of a run. It is built in two phases: the
+// constructor creates every part (nothing can fail there), run() claims the
+// single instance, opens the main window once the event loop is ready and runs
+// the set-up step, where failures are reported and end the process.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // `arguments` is the command line without the program name. The
+    // QApplication must exist already.
+    explicit Application(QStringList arguments, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Runs until Quit; returns the process's exit code.
+    int run();
+
+    QtWindowService &windows() { return *m_windows; }
+
+    // Shows the main window and gives it the focus; failures are ignored.
+    void showMainWindow();
+    // Ends the run with exit code 0.
+    static void quit();
+
+    // Prints the message to stderr and ends the process at once, without clean-up.
+    [[noreturn]] static void fatal(const QString &message);
+
+private:
+    void handleLoopReady();
+    void setUp();
+    // Set-up hooks, in their order. A failure's text is what the process prints.
+    Result<void> loadStore();
+    Result<void> buildTray();
+
+    QStringList m_arguments;
+    QtWindowService *m_windows = nullptr;
+    SingleInstance *m_instance = nullptr;
+    // Without a tray to come back from, closing the main window minimises it.
+    MainCloseBehaviour m_mainCloseBehaviour = MainCloseBehaviour::Hide;
+};
+
+// True when the start asked to stay in the tray (the login entry's "--hidden").
+bool startsHidden(const QStringList &arguments);
+
+} // namespace ilvo

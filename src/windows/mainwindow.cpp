@@ -1,0 +1,42 @@
+#include "windows/mainwindow.h"
+
+#include "config/identity.h"
+#include "windows/qtwindowservice.h"
+#include "windows/webwindow.h"
+
+namespace ilvo {
+
+WindowSettings mainWindowSettings(bool visible)
+{
+    WindowSettings settings;
+    settings.label = kMainWindowLabel;
+    settings.content = QStringLiteral("index.html");
+    settings.title = identity().productName + QStringLiteral(" — ") + identity().tagline;
+    settings.size = QSize(1280, 800);
+    settings.minimumSize = QSize(800, 600);
+    settings.resizable = true;
+    settings.frameless = true;
+    settings.centered = true;
+    settings.visible = visible;
+    settings.focused = visible;
+    return settings;
+}
+
+void showMainWindow(WindowService &windows)
+{
+    // Each step runs whatever the previous one gave; failures change nothing.
+    (void)windows.show(kMainWindowLabel);
+    (void)windows.focus(kMainWindowLabel);
+}
+
+Result<void> attachMainCloseHandler(QtWindowService &windows, MainCloseBehaviour behaviour)
+{
+    WebWindow *main = windows.window(kMainWindowLabel);
+    if (!main)
+        return Result<void>::failure(QStringLiteral("window not found: main"));
+    main->setCloseAction(behaviour == MainCloseBehaviour::Hide ? WebWindow::CloseAction::Hide
+                                                               : WebWindow::CloseAction::Minimize);
+    return {};
+}
+
+} // namespace ilvo

@@ -1,0 +1,235 @@
+#include "windows/webwindow.h"
+
+#include "config/appscheme.h"
+#include "config/webprofile.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWindow>
+
+namespace ilvo {
+
+WebWindow::WebWindow(const WindowSettings &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_view = new QWebEngineView(this);
+    auto *page = new QWebEnginePage(appWebProfile(), m_view);
+    m_view->setPage(page);
+    layout->addWidget(m_view);
+
+    // The web view draws into a child widget it creates itself (and re-creates
+    // after a renderer crash); watch every child for edge resizing and zoom keys.
+    m_view->installEventFilter(this);
+    for (QObject *child : m_view->children())
+        watchViewChild(child);
+
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            &WebWindow::handleRenderProcessTerminated);
+    applySettings();
+}
+
+WebWindow::~WebWindow() = default;
+
+QWebEnginePage *WebWindow::page() const
+{
+    return m_view->page();
+}
+
+void WebWindow::applySettings()
+{
+    Qt::WindowFlags flags = m_settings.skipTaskbar ? Qt::Tool : Qt::Window;
+    if (m_settings.frameless)
+        flags |= Qt::FramelessWindowHint;
+    if (m_settings.alwaysOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setWindowTitle(m_settings.title);
+
+    if (m_settings.transparent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_view->setAttribute(Qt::WA_TranslucentBackground);
+        page()->setBackgroundColor(Qt::transparent);
+    }
+
+    if (m_settings.resizable) {
+        resize(m_settings.size);
+        if (!m_settings.minimumSize.isEmpty())
+            setMinimumSize(m_settings.minimumSize);
+    } else {
+        setFixedSize(m_settings.size);
+    }
+
+    if (m_settings.centered) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), m_settings.size);
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+void WebWindow::loadContent()
+{
+    m_view->setUrl(appUrl(m_settings.content));
+}
+
+// ---- window operations ----------------------------------------------------
+
+void WebWindow::showWindow()
+{
+    // A window hidden while minimised would otherwise come back as a taskbar
+    // entry only; keep a maximised state.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+}
+
+void WebWindow::focusWindow()
+{
+    raise();
+    activateWindow();
+    m_view->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool WebWindow::startSystemMove()
+{
+    QWindow *window = windowHandle();
+    return window && window->startSystemMove();
+}
+
+void WebWindow::closeEvent(QCloseEvent *event)
+{
+    switch (m_closeAction) {
+    case CloseAction::Destroy:
+        event->accept();
+        emit closed();
+        deleteLater();
+        return;
+    case CloseAction::Hide:
+        event->ignore();
+        hide();
+        return;
+    case CloseAction::Minimize:
+        event->ignore();
+        showMinimized();
+        return;
+    }
+}
+
+void WebWindow::handleRenderProcessTerminated()
+{
+    // Reload outside the signal: the page is still tearing down its renderer here.
+    QTimer::singleShot(0, this, [this] { m_view->reload(); });
+}
+
+// ---- edges, drag and zoom -------------------------------------------------
+
+void WebWindow::watchViewChild(QObject *child)
+{
+    if (child->isWidgetType())
+        child->installEventFilter(this);
+}
+
+Qt::Edges WebWindow::edgesAt(const QPoint &pos) const
+{
+    if (!m_settings.resizable || !m_settings.frameless || isMaximized() || isFullScreen())
+        return {};
+    Qt::Edges edges;
+    if (pos.x() < kResizeBand)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - kResizeBand)
+        edges |= Qt::RightEdge;
+    if (pos.y() < kResizeBand)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - kResizeBand)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+static Qt::CursorShape cursorFor(Qt::Edges edges)
+{
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        return Qt::SizeFDiagCursor;
+    if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        return Qt::SizeBDiagCursor;
+    if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
+}
+
+bool WebWindow::handleEdgeMouse(QWidget *target, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const Qt::Edges edges = edgesAt(target->mapTo(this, mouse->position().toPoint()));
+
+    if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        // Show a resize cursor over the band and give the page its own back after.
+        if (edges && !m_pageCursor) {
+            m_pageCursor = target->cursor();
+            m_cursorTarget = target;
+        }
+        if (edges) {
+            target->setCursor(cursorFor(edges));
+        } else if (m_pageCursor) {
+            if (m_cursorTarget)
+                m_cursorTarget->setCursor(*m_pageCursor);
+            m_pageCursor.reset();
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges) {
+        if (QWindow *window = windowHandle(); window && window->startSystemResize(edges))
+            return true; // the window manager has the mouse now; the page must not see it
+    }
+    return false;
+}
+
+bool WebWindow::isZoomShortcut(QEvent *event) const
+{
+    if (event->type() == QEvent::Wheel)
+        return static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Equal:
+    case Qt::Key_0:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WebWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view) {
+        if (event->type() == QEvent::ChildAdded)
+            watchViewChild(static_cast<QChildEvent *>(event)->child());
+        return QWidget::eventFilter(watched, event);
+    }
+    if (isZoomShortcut(event))
+        return true;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+        return handleEdgeMouse(static_cast<QWidget *>(watched), event);
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+} // namespace ilvo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "windows/windowservice.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace ilvo {
+
+// One frameless top-level window holding a web view on the application's
+// profile. The page transport attaches to page() (keyed by label()) before the
+// content is loaded; see QtWindowService::windowCreated.
+class WebWindow : public QWidget {
+    Q_OBJECT
+public:
+    // What asking the window to close does. The main window never really closes:
+    // closing the view would discard its page and stop the audio.
+    enum class CloseAction { Destroy, Hide, Minimize };
+
+    explicit WebWindow(const WindowSettings &settings, QWidget *parent = nullptr);
+    ~WebWindow() override;
+
+    const QString &label() const { return m_settings.label; }
+    const WindowSettings &settings() const { return m_settings; }
+    QWebEnginePage *page() const;
+    QWebEngineView *view() const { return m_view; }
+
+    CloseAction closeAction() const { return m_closeAction; }
+    void setCloseAction(CloseAction action) { m_closeAction = action; }
+
+    // Loads the window's content from the application origin.
+    void loadContent();
+    // Shows the window, bringing it back from minimised if needed.
+    void showWindow();
+    // Raises the window and asks for the keyboard focus.
+    void focusWindow();
+    // Starts a system move; only works while a mouse button is held.
+    bool startSystemMove();
+
+    // Width of the band along the edges that resizes a resizable window.
+    static constexpr int kResizeBand = 5;
+
+signals:
+    // The window was closed for good (CloseAction::Destroy) and goes away soon.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applySettings();
+    void handleRenderProcessTerminated();
+    void watchViewChild(QObject *child);
+    Qt::Edges edgesAt(const QPoint &windowPos) const;
+    bool handleEdgeMouse(QWidget *target, QEvent *event);
+    bool isZoomShortcut(QEvent *event) const;
+
+    WindowSettings m_settings;
+    QWebEngineView *m_view = nullptr;
+    CloseAction m_closeAction = CloseAction::Destroy;
+    // The page's own cursor while ours shows a resize edge.
+    std::optional<QCursor> m_pageCursor;
+    QPointer<QWidget> m_cursorTarget;
+};
+
+} // namespace ilvo

@@ -1,0 +1,175 @@
+#include "app/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdlib>
+
+using ilvo::SingleInstance;
+
+namespace {
+
+const char kHoldLockVariable[] = "ILVO_TEST_HOLD_LOCK_AND_CRASH";
+
+// A later launch runs its blocking hand-over while this thread keeps serving.
+struct LaterLaunch {
+    ilvo::Result<SingleInstance::Role> outcome =
+            ilvo::Result<SingleInstance::Role>::failure(QStringLiteral("not run"));
+
+    void run(const QString &key, const QString &dir, const QStringList &args, const QString &cwd,
+             int waitMs)
+    {
+        QThread *thread = QThread::create([&] {
+            SingleInstance later(key, dir);
+            outcome = later.claim(args, cwd, waitMs);
+        });
+        thread->start();
+        // Keep the first instance's event loop turning until the launch has finished.
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), waitMs + 5000);
+        delete thread;
+    }
+};
+
+} // namespace
+
+class tst_SingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void laterLaunchHandsOverArgumentsAndDirectory_data();
+    void laterLaunchHandsOverArgumentsAndDirectory();
+    void crashedInstanceIsTakenOver();
+    void unansweringInstanceIsAFailureNotASecondInstance();
+    void malformedHandOverIsIgnored();
+    void namesDependOnIdentifier();
+};
+
+void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("login entry") << QStringList { QStringLiteral("--hidden") };
+    QTest::newRow("anything") << QStringList { QStringLiteral("ilvo://x?y=\"z\"\n"),
+                                               QStringLiteral("ünïcødé"), QString() };
+}
+
+void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    SingleInstance first(QStringLiteral("key"), dir.path());
+    const auto role = first.claim({}, QStringLiteral("/"));
+    QVERIFY2(role.ok(), qPrintable(role.error()));
+    QCOMPARE(role.value(), SingleInstance::Role::First);
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    LaterLaunch later;
+    later.run(QStringLiteral("key"), dir.path(), arguments, QStringLiteral("/some/where"), 3000);
+    QVERIFY2(later.outcome.ok(), qPrintable(later.outcome.error()));
+    QCOMPARE(later.outcome.value(), SingleInstance::Role::HandedOver);
+
+    QTRY_COMPARE(activated.count(), 1);
+    QCOMPARE(activated.at(0).at(0).toStringList(), arguments);
+    QCOMPARE(activated.at(0).at(1).toString(), QStringLiteral("/some/where"));
+}
+
+void tst_SingleInstance::crashedInstanceIsTakenOver()
+{
+    QTemporaryDir dir;
+    SingleInstance probe(QStringLiteral("key"), dir.path());
+
+    // A process that takes the lock and dies without releasing it, like a crash.
+    QProcess crashing;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHoldLockVariable), probe.lockPath());
+    crashing.setProcessEnvironment(env);
+    crashing.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(crashing.waitForFinished(10000));
+    QVERIFY(QFile::exists(probe.lockPath()));
+    // ... and the socket it left behind.
+    QFile leftover(probe.socketPath());
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+
+    SingleInstance next(QStringLiteral("key"), dir.path());
+    const auto role = next.claim({}, QStringLiteral("/"), 2000);
+    QVERIFY2(role.ok(), qPrintable(role.error()));
+    QCOMPARE(role.value(), SingleInstance::Role::First);
+
+    QSignalSpy activated(&next, &SingleInstance::activated);
+    LaterLaunch later;
+    later.run(QStringLiteral("key"), dir.path(), {}, QStringLiteral("/"), 3000);
+    QVERIFY2(later.outcome.ok(), qPrintable(later.outcome.error()));
+    QTRY_COMPARE(activated.count(), 1);
+}
+
+void tst_SingleInstance::unansweringInstanceIsAFailureNotASecondInstance()
+{
+    QTemporaryDir dir;
+    SingleInstance probe(QStringLiteral("key"), dir.path());
+    // A live holder of the lock that never listens.
+    QLockFile held(probe.lockPath());
+    QVERIFY(held.tryLock(0));
+
+    LaterLaunch later;
+    later.run(QStringLiteral("key"), dir.path(), {}, QStringLiteral("/"), 500);
+    QVERIFY(!later.outcome.ok());
+    QVERIFY2(later.outcome.error().contains(QStringLiteral("does not answer")),
+             qPrintable(later.outcome.error()));
+}
+
+void tst_SingleInstance::malformedHandOverIsIgnored()
+{
+    QTemporaryDir dir;
+    SingleInstance first(QStringLiteral("key"), dir.path());
+    QVERIFY(first.claim({}, QStringLiteral("/")).ok());
+    QSignalSpy activated(&first, &SingleInstance::activated);
+
+    for (const QByteArray &junk : { QByteArray("not json\n"), QByteArray("{\"cwd\":\"/\"}\n"),
+                                    QByteArray(128 * 1024, 'x') }) {
+        QLocalSocket socket;
+        socket.connectToServer(first.socketPath());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(junk);
+        socket.flush();
+        QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+    }
+    QCOMPARE(activated.count(), 0);
+
+    // The server still serves a well-formed launch afterwards.
+    LaterLaunch later;
+    later.run(QStringLiteral("key"), dir.path(), {}, QStringLiteral("/"), 3000);
+    QVERIFY(later.outcome.ok());
+    QTRY_COMPARE(activated.count(), 1);
+}
+
+void tst_SingleInstance::namesDependOnIdentifier()
+{
+    const QString a = SingleInstance::keyFor(QStringLiteral("fm.ilvo.desktop.player"));
+    QVERIFY(a.startsWith(QStringLiteral("fm.ilvo.desktop.player-")));
+    QVERIFY(a != SingleInstance::keyFor(QStringLiteral("fm.ilvo.desktop.other")));
+    QCOMPARE(a, SingleInstance::keyFor(QStringLiteral("fm.ilvo.desktop.player")));
+}
+
+int main(int argc, char *argv[])
+{
+    // Child mode for crashedInstanceIsTakenOver: hold the lock and vanish
+    // without the destructor that would release it.
+    if (qEnvironmentVariableIsSet(kHoldLockVariable)) {
+        QLockFile lock(qEnvironmentVariable(kHoldLockVariable));
+        std::_Exit(lock.tryLock(0) ? 0 : 1);
+    }
+    QCoreApplication app(argc, argv);
+    tst_SingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_singleinstance.moc"
