@@ -34,6 +34,9 @@ test("each tab shows its own view, and coming home loads the promotions again", 
     loading: "lazy",
     scheme: "dark",
   });
+  // The embedded page is asked for the dark scheme even though the system's is light here.
+  const embedded = await app.page.waitForFrame((f) => f.url().endsWith("/schedule/embed"));
+  expect(await embedded.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches)).toBe(true);
   await app.click("schedule-open-browser");
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
   expect((await app.calls("shell:open")).map((c) => c.args?.url)).toEqual([`${hosts.website}#schedule`]);
