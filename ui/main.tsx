@@ -8,10 +8,14 @@ import "./views/tokens.css";
 
 // ---- theme ----
 
-/** Puts exactly one theme class on the document's root element. */
+/**
+ * Puts exactly one theme class on the document's root element. Any earlier
+ * "theme-" class goes too, so an odd stored value leaves nothing behind.
+ */
 function applyTheme(theme: string): void {
   const root = document.documentElement;
-  root.classList.remove("theme-dark", "theme-light");
+  const stale = [...root.classList].filter((c) => c.startsWith("theme-"));
+  root.classList.remove("theme-dark", "theme-light", ...stale);
   root.classList.add(`theme-${theme}`);
 }
 

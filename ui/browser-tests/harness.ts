@@ -1,6 +1,6 @@
 // Opens the built page in a fresh incognito context of the shared browser with
 // a fake host, fake audio and canned station documents. One call per test.
-import { inject, onTestFailed, onTestFinished } from "vitest";
+import { inject, onTestFinished } from "vitest";
 import puppeteer, { type Browser, type Page, type HTTPRequest } from "puppeteer-core";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -186,12 +186,14 @@ export async function openApp(opts: AppOptions = {}): Promise<App> {
   page.on("console", (m) => app.logs.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => app.logs.push(`pageerror: ${(e as Error).message}`));
 
-  onTestFailed(async ({ task }) => {
-    const name = `FAILED-${task.name.replace(/[^\w.-]+/g, "_")}`;
-    await page.screenshot({ path: join(inject("screenshotDir"), `${name}.png`) }).catch(() => undefined);
-    console.log(`[browser-tests] page log of "${task.name}":\n  ${app.logs.join("\n  ")}`);
-  });
-  onTestFinished(async () => {
+  // One hook: the finished-hooks run before the failed-hooks, and the picture
+  // must be taken before the context goes.
+  onTestFinished(async ({ task }) => {
+    if (task.result?.state === "fail") {
+      const name = `FAILED-${task.name.replace(/[^\w.-]+/g, "_").slice(0, 80)}`;
+      await page.screenshot({ path: join(inject("screenshotDir"), `${name}.png`) }).catch(() => undefined);
+      console.log(`[browser-tests] page log of "${task.name}":\n  ${app.logs.join("\n  ")}`);
+    }
     await context.close().catch(() => undefined);
   });
 

@@ -1,0 +1,73 @@
+import { expect, test } from "vitest";
+import { openApp } from "./harness";
+
+const station = {
+  website: "http://127.0.0.1:18473",
+  facebook: "https://facebook.example/ilvofm",
+  instagram: "https://instagram.example/ilvofm.radio",
+  android: "https://play.example/store/apps/details?id=fm.ilvo.mobile",
+  hosting: "https://hosting.example/?ref=ilvofm",
+};
+
+test("tabs: the active one is marked, Now Playing carries the live dot, a click switches", async () => {
+  const app = await openApp();
+  const labels = await app.page.$$eval('[data-testid^="tab-"].side-item', (b) => b.map((n) => (n as HTMLElement).innerText.trim()));
+  expect(labels).toEqual(["Now Playing", "Schedule", "History", "Settings"]);
+  expect(await app.exists("tab-home-dot")).toBe(true);
+  for (const tab of ["schedule", "history", "settings", "home"]) {
+    await app.click(`tab-${tab}`);
+    await app.waitAttr(`tab-${tab}`, "aria-current", "page");
+    const active = await app.page.$$eval(".side-item--active", (b) => b.map((n) => n.getAttribute("data-testid")));
+    expect(active).toEqual([`tab-${tab}`]);
+  }
+});
+
+test("controls: do-not-disturb tint, mini player and the social links", async () => {
+  const app = await openApp();
+  expect(await app.attr("control-dnd", "class")).not.toContain("side-item--dnd");
+  await app.click("control-dnd");
+  await app.waitAttr("control-dnd", "aria-pressed", "true");
+  expect(await app.attr("control-dnd", "class")).toContain("side-item--dnd");
+  await app.click("control-dnd");
+  await app.waitAttr("control-dnd", "aria-pressed", "false");
+
+  await app.click("control-mini");
+  for (const id of Object.keys(station)) await app.click(`social-${id}`);
+  await app.until(() => (window as any).__hostCalls.filter((c: any) => c.cmd === "shell:open").length === 5);
+  expect((await app.calls("create_mini_player")).length).toBe(1);
+  expect((await app.calls("shell:open")).map((c) => c.args?.url)).toEqual(Object.values(station));
+  const texts = await app.page.$$eval(".social-link", (b) => b.map((n) => (n as HTMLElement).innerText.trim()));
+  expect(texts).toEqual(["Website", "Facebook", "Instagram", "Android App", "Hosting By"]);
+});
+
+test("theme switch: class on the root, label, stored choice kept over a reload", async () => {
+  const app = await openApp();
+  const rootClass = () => app.page.evaluate(() => document.documentElement.className);
+  expect(await rootClass()).toBe("theme-dark");
+  expect(await app.text("theme-label")).toBe("Dark");
+  expect(await app.exists("main-layout")).toBe(true);
+  expect(await app.page.$(".film-grain")).not.toBeNull();
+
+  await app.click("theme-switch");
+  await app.waitText("theme-label", "Light");
+  expect(await rootClass()).toBe("theme-light");
+  expect((await app.storage()).ilvo_theme).toBe("light");
+  expect(await app.page.$(".film-grain")).toBeNull();
+  const bg = await app.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--bg-main").trim());
+  expect(bg.toLowerCase()).toBe("#faf7f4");
+
+  await app.reload();
+  await app.waitText("theme-label", "Light");
+  expect(await rootClass()).toBe("theme-light");
+});
+
+test("a stored theme other than dark or light looks dark and toggles to dark", async () => {
+  const app = await openApp({ storage: { ilvo_theme: "sepia" } });
+  await app.page.waitForSelector(app.sel("main-layout"));
+  expect(await app.page.evaluate(() => document.documentElement.className)).toBe("theme-sepia");
+  const bg = await app.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--bg-main").trim());
+  expect(bg.toLowerCase()).toBe("#0e0a14");
+  await app.click("theme-switch");
+  await app.until(() => document.documentElement.className === "theme-dark");
+  expect((await app.storage()).ilvo_theme).toBe("dark");
+});
