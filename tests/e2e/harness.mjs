@@ -1,0 +1,334 @@
+// End-to-end harness: the real player under a private Xvfb display, a private
+// PulseAudio with a null sink and a throw-away home, driven over the Chrome
+// DevTools Protocol. Everything started here is torn down by session.close(),
+// which useSession registers with the test runner, so a failing test leaves
+// nothing behind.
+//
+// Environment: ILVO_EXE (the player executable, set by CTest) and optionally
+// ILVO_E2E_KEEP=1 to keep the temporary folder for inspection.
+
+import { spawn, execFile } from "node:child_process";
+import { createRequire } from "node:module";
+import { mkdtempSync, mkdirSync, chmodSync, rmSync, existsSync } from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
+import { promisify } from "node:util";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const uiRequire = createRequire(path.join(here, "../../ui/package.json"));
+const puppeteer = uiRequire("puppeteer-core");
+
+const run = promisify(execFile);
+
+export const MAIN_TITLE = "Ilvo FM — Lunvar";
+
+export function executable() {
+  const exe = process.env.ILVO_EXE;
+  if (!exe || !existsSync(exe)) throw new Error(`ILVO_EXE does not name the player executable: ${exe}`);
+  return exe;
+}
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Polls `probe` until it returns a truthy value; throws with `what` on timeout.
+export async function waitFor(probe, what, timeoutMs = 15000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ""}`);
+    }
+    await sleep(everyMs);
+  }
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// Process groups still running; killed if the test runner ends without teardown.
+const liveGroups = new Set();
+process.on("exit", () => {
+  for (const pid of liveGroups) {
+    try {
+      process.kill(-pid, "SIGKILL");
+    } catch {
+      /* already gone */
+    }
+  }
+});
+
+// A spawned process in its own process group, so teardown reaches its children
+// (the web engine's helper processes) too.
+class Child {
+  constructor(name, command, args, options) {
+    this.name = name;
+    this.output = "";
+    this.process = spawn(command, args, { ...options, detached: true });
+    const keep = (chunk) => {
+      this.output = (this.output + chunk).slice(-20000);
+    };
+    this.process.stdout?.on("data", keep);
+    this.process.stderr?.on("data", keep);
+    liveGroups.add(this.process.pid);
+    this.exited = new Promise((resolve) => {
+      this.process.on("exit", (code, signal) => resolve({ code, signal }));
+      this.process.on("error", (error) => resolve({ code: null, signal: null, error }));
+    });
+    this.exitInfo = null;
+    this.exited.then((info) => (this.exitInfo = info));
+  }
+
+  get running() {
+    return this.exitInfo === null;
+  }
+
+  // Resolves to the exit information, or null if it did not end in time.
+  async waitForExit(timeoutMs) {
+    return Promise.race([this.exited, sleep(timeoutMs).then(() => null)]);
+  }
+
+  // Ends the whole group: the leader politely, then anything left over (the web
+  // engine's helpers survive a crashed leader) by force.
+  async kill() {
+    const group = -this.process.pid;
+    if (this.running) {
+      try {
+        process.kill(group, "SIGTERM");
+      } catch {
+        /* already gone */
+      }
+      await this.waitForExit(3000);
+    }
+    try {
+      process.kill(group, "SIGKILL");
+    } catch {
+      /* nothing left */
+    }
+    await this.waitForExit(3000);
+    liveGroups.delete(this.process.pid);
+  }
+}
+
+// Starts Xvfb and tells us which display it took.
+async function startXvfb(session) {
+  const xvfb = new Child("Xvfb", "Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+    env: session.env,
+    stdio: ["ignore", "pipe", "pipe", "pipe"],
+  });
+  session.children.push(xvfb);
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${xvfb.output}`)), 15000);
+    xvfb.process.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) {
+        clearTimeout(timer);
+        resolve(`:${text.trim()}`);
+      }
+    });
+    xvfb.exited.then(() => reject(new Error(`Xvfb ended: ${xvfb.output}`)));
+  });
+  return display;
+}
+
+export class Session {
+  constructor() {
+    this.children = [];
+    this.browsers = [];
+    this.tmp = mkdtempSync(path.join(os.tmpdir(), "ilvo-e2e-"));
+    const dir = (name, mode = 0o755) => {
+      const full = path.join(this.tmp, name);
+      mkdirSync(full, { recursive: true });
+      chmodSync(full, mode);
+      return full;
+    };
+    // A private home and runtime folder: the user's own data is never touched and
+    // the single-instance names differ from any player the user runs.
+    this.env = {
+      ...process.env,
+      HOME: dir("home"),
+      XDG_RUNTIME_DIR: dir("run", 0o700),
+      XDG_CONFIG_HOME: dir("home/.config"),
+      XDG_DATA_HOME: dir("home/.local/share"),
+      XDG_CACHE_HOME: dir("home/.cache"),
+      TMPDIR: dir("tmp"),
+      QTWEBENGINE_DISABLE_SANDBOX: "1",
+    };
+    delete this.env.DBUS_SESSION_BUS_ADDRESS;
+    delete this.env.WAYLAND_DISPLAY;
+  }
+
+  spawnChild(name, command, args, extraEnv = {}) {
+    const child = new Child(name, command, args, {
+      env: { ...this.env, ...extraEnv },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    this.children.push(child);
+    return child;
+  }
+
+  async start({ windowManager = false, audio = true } = {}) {
+    const display = await startXvfb(this);
+    this.display = display;
+    this.env.DISPLAY = display;
+    if (windowManager) await this.startWindowManager();
+    if (audio) await this.startAudio();
+    return this;
+  }
+
+  async startWindowManager() {
+    const wm = this.spawnChild("openbox", "openbox", ["--sm-disable"]);
+    await waitFor(async () => {
+      const { stdout } = await run("wmctrl", ["-m"], { env: this.env });
+      return /Name:\s*Openbox/i.test(stdout);
+    }, "the window manager");
+    this.windowManager = wm;
+  }
+
+  async startAudio() {
+    await run(
+      "pulseaudio",
+      [
+        "--daemonize=yes",
+        "--exit-idle-time=-1",
+        "-n",
+        "--load=module-native-protocol-unix",
+        "--load=module-null-sink sink_name=test_null",
+      ],
+      { env: this.env },
+    );
+    this.audioStarted = true;
+    await waitFor(async () => {
+      await run("pactl", ["set-default-sink", "test_null"], { env: this.env });
+      return true;
+    }, "the audio server");
+  }
+
+  // Starts the player. With `debug` the web engine listens for CDP on a free
+  // loopback port.
+  async launch(args = [], { debug = true } = {}) {
+    const extra = {};
+    let port = null;
+    if (debug) {
+      port = await freePort();
+      extra.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${port}`;
+    }
+    const app = this.spawnChild("player", executable(), args, extra);
+    app.debugPort = port;
+    return app;
+  }
+
+  // Connects over CDP to a launched player once its page at `suffix` has been
+  // committed: connecting earlier leaves puppeteer holding the blank frame that
+  // the navigation to the application origin replaces.
+  async connect(app, suffix = "/index.html") {
+    const browserURL = `http://127.0.0.1:${app.debugPort}`;
+    await waitFor(async () => {
+      if (!app.running) throw new Error(`player ended: ${JSON.stringify(app.exitInfo)}\n${app.output}`);
+      const response = await fetch(`${browserURL}/json/list`);
+      const targets = await response.json();
+      return targets.some((t) => t.type === "page" && t.url.endsWith(suffix));
+    }, `the player's page at ${suffix}`, 30000);
+    const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
+    this.browsers.push(browser);
+    return browser;
+  }
+
+  // The page whose address ends with `suffix` ("/index.html", "/index.html#/mini"),
+  // once its document has loaded.
+  async page(browser, suffix = "/index.html") {
+    return waitFor(
+      async () => {
+        const target = browser.targets().find((t) => t.type() === "page" && t.url().endsWith(suffix));
+        if (!target) return null;
+        const page = await target.page();
+        const state = await page.evaluate(() => document.readyState);
+        return state === "complete" ? page : null;
+      },
+      `a loaded page at ${suffix}`,
+      30000,
+    );
+  }
+
+  // ---- the X server's view of the windows ----
+
+  async x(command, args) {
+    const { stdout } = await run(command, args, { env: this.env });
+    return stdout;
+  }
+
+  // Ids of windows whose title matches `pattern`; only mapped ones when `visible`.
+  async windows(pattern, { visible = true } = {}) {
+    const args = ["search"];
+    if (visible) args.push("--onlyvisible");
+    args.push("--name", pattern);
+    try {
+      return (await this.x("xdotool", args)).split(/\s+/).filter(Boolean);
+    } catch {
+      return []; // xdotool exits 1 when nothing matches
+    }
+  }
+
+  // Width and height of a window's client area as the X server sees it.
+  async geometry(id) {
+    const text = await this.x("xwininfo", ["-id", id]);
+    const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)[1]);
+    return {
+      x: number("Absolute upper-left X"),
+      y: number("Absolute upper-left Y"),
+      width: number("Width"),
+      height: number("Height"),
+      mapped: /Map State:\s+IsViewable/.test(text),
+    };
+  }
+
+  async close() {
+    for (const browser of this.browsers) {
+      try {
+        await browser.disconnect();
+      } catch {
+        /* the player may be gone already */
+      }
+    }
+    // The player first, the display last.
+    for (const child of [...this.children].reverse()) await child.kill();
+    if (this.audioStarted) {
+      try {
+        await run("pulseaudio", ["-k"], { env: this.env });
+      } catch {
+        /* already gone */
+      }
+    }
+    if (!process.env.ILVO_E2E_KEEP) rmSync(this.tmp, { recursive: true, force: true });
+  }
+}
+
+// A session for the enclosing `describe`: started before its first test, torn
+// down after its last one, whatever happened in between. Call it at the top of
+// the describe body, before any `before` of the suite's own.
+export function useSession(options) {
+  const session = new Session();
+  before(() => session.start(options));
+  after(() => session.close());
+  return session;
+}

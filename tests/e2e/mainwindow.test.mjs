@@ -1,0 +1,81 @@
+// The main window under a real window manager: its size and position, its
+// minimum size, and a close that only hides it.
+import assert from "node:assert/strict";
+import { before, describe, it } from "node:test";
+
+import { MAIN_TITLE, sleep, useSession, waitFor } from "./harness.mjs";
+
+const SCREEN = { width: 1920, height: 1080 };
+
+describe("the main window", () => {
+  const session = useSession({ windowManager: true });
+  let player;
+  let page;
+  let mainId;
+
+  const visibleMain = async () => {
+    const ids = await session.windows(MAIN_TITLE);
+    return ids.length ? ids[0] : null;
+  };
+
+  before(async () => {
+    player = await session.launch([]);
+    const browser = await session.connect(player);
+    page = await session.page(browser, "/index.html");
+    mainId = await waitFor(visibleMain, "the main window to map");
+  });
+
+  it("maps centred at 1280 × 800", async () => {
+    const geometry = await waitFor(async () => {
+      const g = await session.geometry(mainId);
+      return g.width === 1280 && g.height === 800 ? g : null;
+    }, "a 1280 × 800 client area", 5000);
+    assert.ok(Math.abs(geometry.x - (SCREEN.width - 1280) / 2) <= 1, JSON.stringify(geometry));
+    assert.ok(Math.abs(geometry.y - (SCREEN.height - 800) / 2) <= 1, JSON.stringify(geometry));
+    assert.deepEqual(await page.evaluate(() => [innerWidth, innerHeight]), [1280, 800]);
+  });
+
+  it("refuses to shrink below 800 × 600 and can grow", async () => {
+    await session.x("xdotool", ["windowsize", mainId, "400", "300"]);
+    await sleep(500);
+    const small = await session.geometry(mainId);
+    assert.ok(small.width >= 800 && small.height >= 600, JSON.stringify(small));
+
+    await session.x("xdotool", ["windowsize", mainId, "1500", "900"]);
+    await waitFor(async () => (await session.geometry(mainId)).width === 1500, "the window to grow", 5000);
+  });
+
+  it("closing through the window manager hides it while the page runs on", async () => {
+    await page.evaluate(() => {
+      window.__ticks = 0;
+      setInterval(() => (window.__ticks += 1), 50);
+    });
+    await session.x("wmctrl", ["-c", "Lunvar"]);
+    await waitFor(async () => (await visibleMain()) === null, "the main window to hide", 5000);
+
+    const before = await page.evaluate(() => window.__ticks);
+    await sleep(1500);
+    const later = await page.evaluate(() => window.__ticks);
+    assert.ok(later > before, `the page's timer stopped at ${before}`);
+    assert.ok(player.running, "closing must not end the process");
+  });
+
+  it("a minimised, hidden window comes back visible on a second launch", async () => {
+    // Bring it back first (it is hidden from the previous case), then minimise and hide.
+    const second = await session.launch([], { debug: false });
+    assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
+    mainId = await waitFor(visibleMain, "the main window to come back");
+    await session.x("xdotool", ["windowminimize", mainId]);
+    await waitFor(async () => (await visibleMain()) === null, "the window to minimise", 5000);
+    await session.x("wmctrl", ["-c", "Lunvar"]);
+    await sleep(300);
+
+    const third = await session.launch([], { debug: false });
+    assert.equal((await third.waitForExit(10000))?.code, 0, third.output);
+    const id = await waitFor(visibleMain, "the main window to be shown, not minimised");
+    const state = await session.x("xprop", ["-id", id, "_NET_WM_STATE"]);
+    assert.doesNotMatch(state, /HIDDEN/);
+    // Same page, still counting.
+    assert.ok((await page.evaluate(() => window.__ticks)) > 0);
+  });
+});
