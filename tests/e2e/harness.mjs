@@ -187,11 +187,14 @@ export class Session {
     return child;
   }
 
-  async start({ windowManager = false, audio = true } = {}) {
+  // `tray` starts a real XEmbed system tray (Debian's trayer); it needs the
+  // window manager, so it implies one.
+  async start({ windowManager = false, tray = false, audio = true } = {}) {
     const display = await startXvfb(this);
     this.display = display;
     this.env.DISPLAY = display;
-    if (windowManager) await this.startWindowManager();
+    if (windowManager || tray) await this.startWindowManager();
+    if (tray) await this.startTray();
     if (audio) await this.startAudio();
     return this;
   }
@@ -203,6 +206,18 @@ export class Session {
       return /Name:\s*Openbox/i.test(stdout);
     }, "the window manager");
     this.windowManager = wm;
+  }
+
+  async startTray() {
+    this.tray = this.spawnChild("trayer", "trayer", [
+      "--edge", "bottom", "--align", "right", "--widthtype", "request",
+      "--height", "32", "--SetDockType", "true", "--expand", "true",
+    ]);
+    // The tray is ready once it owns the system-tray selection of screen 0.
+    await waitFor(async () => {
+      const { stdout } = await run("xdotool", ["search", "--classname", "trayer"], { env: this.env });
+      return stdout.trim().length > 0;
+    }, "the system tray");
   }
 
   async startAudio() {
@@ -287,6 +302,13 @@ export class Session {
     } catch {
       return []; // xdotool exits 1 when nothing matches
     }
+  }
+
+  // The desktop area left for windows (the screen minus docks such as the tray).
+  async workArea() {
+    const text = await this.x("xprop", ["-root", "_NET_WORKAREA"]);
+    const [x, y, width, height] = text.split("=")[1].split(",").map(Number);
+    return { x, y, width, height };
   }
 
   // Width and height of a window's client area as the X server sees it.

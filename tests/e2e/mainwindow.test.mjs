@@ -1,14 +1,12 @@
-// The main window under a real window manager: its size and position, its
-// minimum size, and a close that only hides it.
+// The main window under a real window manager and tray: its size and position,
+// its minimum size, and a close that only hides it.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { MAIN_TITLE, sleep, useSession, waitFor } from "./harness.mjs";
 
-const SCREEN = { width: 1920, height: 1080 };
-
 describe("the main window", () => {
-  const session = useSession({ windowManager: true });
+  const session = useSession({ tray: true });
   let player;
   let page;
   let mainId;
@@ -30,8 +28,10 @@ describe("the main window", () => {
       const g = await session.geometry(mainId);
       return g.width === 1280 && g.height === 800 ? g : null;
     }, "a 1280 × 800 client area", 5000);
-    assert.ok(Math.abs(geometry.x - (SCREEN.width - 1280) / 2) <= 1, JSON.stringify(geometry));
-    assert.ok(Math.abs(geometry.y - (SCREEN.height - 800) / 2) <= 1, JSON.stringify(geometry));
+    const area = await session.workArea();
+    const centre = { x: area.x + (area.width - 1280) / 2, y: area.y + (area.height - 800) / 2 };
+    assert.ok(Math.abs(geometry.x - centre.x) <= 1 && Math.abs(geometry.y - centre.y) <= 1,
+      `${JSON.stringify(geometry)} is not centred in ${JSON.stringify(area)}`);
     assert.deepEqual(await page.evaluate(() => [innerWidth, innerHeight]), [1280, 800]);
   });
 
