@@ -1,0 +1,129 @@
+#include "commands/bootstrapscript.h"
+
+#include <QFile>
+
+namespace ilvo {
+
+namespace {
+
+// window.__ilvoHost, built on the Qt WebChannel client. Everything but that
+// one frozen object stays inside the closure, so the page cannot reach the
+// channel, the token or the pending calls.
+constexpr char hostApi[] = R"JS(
+  if (window.top !== window || location.origin !== ORIGIN) return;
+  var documentId = Array.prototype.map.call(crypto.getRandomValues(new Uint8Array(16)),
+      function (b) { return (b + 256).toString(16).slice(1); }).join('');
+  var nextCallId = 1;
+  var pending = new Map();
+  var handlers = new Map();
+  var endpoint = new Promise(function (resolve) {
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      var host = channel.objects.ilvoHost;
+      host.answered.connect(function (doc, id, ok, value) {
+        if (doc !== documentId) return;
+        var call = pending.get(id);
+        if (!call) return;
+        pending.delete(id);
+        if (ok) call.resolve(value); else call.reject(value);
+      });
+      host.eventSent.connect(function (name, payloadJson) {
+        var listeners = handlers.get(name);
+        if (!listeners || listeners.size === 0) return;
+        var payload = JSON.parse(payloadJson);
+        Array.from(listeners).forEach(function (listener) {
+          if (!listeners.has(listener)) return;
+          try { listener.handler({ event: name, payload: payload }); }
+          catch (error) { setTimeout(function () { throw error; }); }
+        });
+      });
+      resolve(host);
+    });
+  });
+
+  function invoke(cmd, args) {
+    if (typeof cmd !== 'string') return Promise.reject('command name must be a string');
+    var given = args === undefined || args === null ? {} : args;
+    return endpoint.then(function (host) {
+      return new Promise(function (resolve, reject) {
+        var id = nextCallId++;
+        pending.set(id, { resolve: resolve, reject: reject });
+        host.call(TOKEN, documentId, id, cmd, given);
+      });
+    });
+  }
+
+  function listen(event, handler) {
+    if (typeof event !== 'string') return Promise.reject('event name must be a string');
+    if (typeof handler !== 'function') return Promise.reject('handler must be a function');
+    var listener = { handler: handler };
+    var listeners = handlers.get(event);
+    if (!listeners) { listeners = new Set(); handlers.set(event, listeners); }
+    return invoke('shell:listen', { event: event }).then(function (id) {
+      listeners.add(listener);
+      var removed = false;
+      return function unlisten() {
+        if (removed) return Promise.resolve();
+        removed = true;
+        listeners.delete(listener);
+        return invoke('shell:unlisten', { id: id }).then(function () { return undefined; });
+      };
+    });
+  }
+
+  Object.defineProperty(window, '__ilvoHost', {
+    value: Object.freeze({ invoke: invoke, listen: listen }),
+    writable: false, enumerable: false, configurable: false
+  });
+
+  // Qt WebEngine does not honour app-region, so elements marked as drag
+  // regions start the system move while the primary button is still down.
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !(e.target instanceof Element)) return;
+    if (!e.target.closest('[data-drag-region]')) return;
+    if (e.target.closest('button, a, input, select, textarea, [contenteditable], [data-no-drag]')) return;
+    invoke('shell:start_dragging').catch(function () {});
+  }, true);
+
+  // A link that asks for a new browsing window opens in the system's handler.
+  document.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || !(e.target instanceof Element)) return;
+    var link = e.target.closest('a');
+    if (!link || link.target !== '_blank' || !link.href) return;
+    var scheme;
+    try { scheme = new URL(link.href).protocol; } catch (error) { return; }
+    if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(scheme) < 0) return;
+    e.preventDefault();
+    invoke('shell:open', { url: link.href }).catch(function () {});
+  });
+)JS";
+
+QString jsStringLiteral(const QString &text)
+{
+    QString out = QStringLiteral("'");
+    for (const QChar c : text) {
+        if (c == u'\'' || c == u'\\')
+            out += u'\\';
+        if (c.unicode() < 0x20 || c == u'<' || c == u'\x2028' || c == u'\x2029')
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out + u'\'';
+}
+
+} // namespace
+
+QString bootstrapScript(const QString &token, const QString &origin)
+{
+    QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    const QString channelClient = client.open(QIODevice::ReadOnly) ? QString::fromUtf8(client.readAll()) : QString();
+    QString api = QString::fromUtf8(hostApi);
+    api.replace(QStringLiteral("TOKEN"), jsStringLiteral(token));
+    api.replace(QStringLiteral("ORIGIN"), jsStringLiteral(origin));
+    // The channel client sits inside the same closure; its QWebChannel name
+    // never reaches the page's global scope.
+    return QStringLiteral("(function () {\n'use strict';\nvar module;\n") + channelClient + u'\n' + api
+            + QStringLiteral("\n})();\n");
+}
+
+} // namespace ilvo
