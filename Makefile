@@ -26,7 +26,8 @@ run: build
 # Every layer (host, UI unit, browser, demo station, end-to-end) through CTest,
 # one test at a time: they share the X server and the audio tools.
 test: build
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest --output-on-failure; status=$$?; \
+		echo "Browser-test screenshots: $(CURDIR)/ui/browser-tests/screenshots"; exit $$status
 
 lint: setup
 	clang-format --dry-run -Werror $$(find src tools tests -name node_modules -prune -o \

@@ -14,6 +14,9 @@ const station = JSON.parse(readFileSync(join(here, "..", "..", "station", "demo.
 export const hosts = station.hosts as { radioServer: string; streamProxy: string; website: string };
 export const NOW_PLAYING_PATH = "/api/nowplaying/ilvo-fm";
 
+// Waits are generous: the suite shares two cores with compilers and other runs.
+const WAIT = 10_000;
+
 // 1×1 warm-orange PNG for every picture address the page asks for.
 const PIXEL = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGM4Eqf0HwAE8AJFzeZIbAAAAABJRU5ErkJggg==",
@@ -46,26 +49,26 @@ export class App {
   }
   /** Waits for the element and gives its trimmed text. */
   async text(testId: string): Promise<string> {
-    const el = await this.page.waitForSelector(this.sel(testId), { timeout: 5000 });
+    const el = await this.page.waitForSelector(this.sel(testId), { timeout: WAIT });
     return ((await el!.evaluate((n) => (n as HTMLElement).innerText ?? n.textContent)) ?? "").trim();
   }
   async exists(testId: string): Promise<boolean> {
     return (await this.page.$(this.sel(testId))) !== null;
   }
   async click(testId: string): Promise<void> {
-    const el = await this.page.waitForSelector(this.sel(testId), { timeout: 5000 });
+    const el = await this.page.waitForSelector(this.sel(testId), { timeout: WAIT });
     await el!.click();
   }
   async attr(testId: string, name: string): Promise<string | null> {
-    const el = await this.page.waitForSelector(this.sel(testId), { timeout: 5000 });
+    const el = await this.page.waitForSelector(this.sel(testId), { timeout: WAIT });
     return el!.evaluate((n, a) => n.getAttribute(a), name);
   }
   /** Polls `fn` in the page until it gives a truthy value. */
-  async until<T>(fn: () => T, timeout = 5000): Promise<void> {
+  async until<T>(fn: () => T, timeout = WAIT): Promise<void> {
     await this.page.waitForFunction(fn, { timeout, polling: 50 });
   }
   /** Waits until the element's text equals `want` (or matches it). */
-  async waitText(testId: string, want: string | RegExp, timeout = 5000): Promise<void> {
+  async waitText(testId: string, want: string | RegExp, timeout = WAIT): Promise<void> {
     const sel = this.sel(testId);
     const src = typeof want === "string" ? { s: want } : { r: want.source, f: want.flags };
     await this.page
@@ -86,7 +89,7 @@ export class App {
       });
   }
   /** Waits until the element's attribute has the value (null: until it is absent). */
-  async waitAttr(testId: string, name: string, want: string | null, timeout = 5000): Promise<void> {
+  async waitAttr(testId: string, name: string, want: string | null, timeout = WAIT): Promise<void> {
     const sel = this.sel(testId);
     await this.page
       .waitForFunction((sel, name, want) => document.querySelector(sel)?.getAttribute(name) === want, { timeout, polling: 50 }, sel, name, want)
@@ -96,12 +99,12 @@ export class App {
       });
   }
   /** Waits until the element is gone (or never appears). */
-  async waitGone(testId: string, timeout = 5000): Promise<void> {
+  async waitGone(testId: string, timeout = WAIT): Promise<void> {
     await this.page.waitForSelector(this.sel(testId), { hidden: true, timeout });
   }
   /** Sets a range input's value the way a user's drag does (input event). */
   async setRange(testId: string, value: number): Promise<void> {
-    const el = await this.page.waitForSelector(this.sel(testId), { timeout: 5000 });
+    const el = await this.page.waitForSelector(this.sel(testId), { timeout: WAIT });
     await el!.evaluate((n, v) => {
       const input = n as HTMLInputElement;
       input.value = String(v);

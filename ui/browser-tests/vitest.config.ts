@@ -12,7 +12,7 @@ export default defineConfig({
     environment: "node",
     globalSetup: ["browser-tests/global-setup.ts"],
     fileParallelism: false,
-    testTimeout: 30_000,
+    testTimeout: 90_000,
     hookTimeout: 60_000,
   },
 });
