@@ -12,7 +12,7 @@ test("twenty history entries are numbered 1 to 20, with the placeholder where ar
   expect(await app.exists("history-frame")).toBe(false);
 });
 
-test("while the list is empty the station's history page is embedded", async () => {
+test("while the list is empty the station's history page is embedded; \"Refresh\" brings the list in its place", async () => {
   const app = await openApp({ nowPlaying: null });
   await openTab(app, "history");
   const frame = await app.page.waitForSelector('[data-testid="history-frame"]');
@@ -21,4 +21,17 @@ test("while the list is empty the station's history page is embedded", async () 
     "Play History",
   ]);
   expect(await app.exists("history-list")).toBe(false);
+
+  // The service comes back: the next answer replaces the page with the list.
+  await app.page.evaluate((doc) => {
+    const realFetch = window.fetch.bind(window);
+    window.fetch = (input: RequestInfo | URL, init?: RequestInit) =>
+      String(input).includes("/api/nowplaying/")
+        ? Promise.resolve(new Response(JSON.stringify(doc), { status: 200 }))
+        : realFetch(input, init);
+  }, nowPlayingWithHistory(2));
+  await app.click("history-refresh");
+  await app.page.waitForSelector('[data-testid="history-list"]');
+  expect(await texts(app, "history-title")).toEqual(["Track 1", "Track 2"]);
+  expect(await app.exists("history-frame")).toBe(false);
 });
