@@ -1,0 +1,191 @@
+#include "config/appscheme.h"
+#include "windows/mainwindow.h"
+#include "windows/qtwindowservice.h"
+#include "windows/webwindow.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWebEnginePage>
+
+using namespace ilvo;
+
+namespace {
+
+WindowSettings miniLikeSettings()
+{
+    WindowSettings settings;
+    settings.label = QStringLiteral("mini");
+    settings.content = QStringLiteral("index.html#/mini");
+    settings.title = QStringLiteral("mini");
+    settings.size = QSize(340, 120);
+    settings.resizable = false;
+    settings.transparent = true;
+    settings.alwaysOnTop = true;
+    settings.skipTaskbar = true;
+    return settings;
+}
+
+} // namespace
+
+class tst_WindowService : public QObject {
+    Q_OBJECT
+private slots:
+    void mainWindowIsMadeAsConfigured();
+    void miniWindowSettingsReachTheWidget();
+    void transportCanAttachBeforeTheFirstLoad();
+    void labelsAreUniqueAndMissingOnesFail();
+    void closeFollowsTheWindowsCloseHandling();
+    void callsFromAnotherThreadRunOnTheEventLoop();
+};
+
+void tst_WindowService::mainWindowIsMadeAsConfigured()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(mainWindowSettings(false)).ok());
+    WebWindow *main = windows.window(QStringLiteral("main"));
+    QVERIFY(main);
+    QVERIFY(!main->isVisible());
+    QCOMPARE(main->windowTitle(), QStringLiteral("Ilvo FM — Lunvar"));
+    QCOMPARE(main->size(), QSize(1280, 800));
+    QCOMPARE(main->minimumSize(), QSize(800, 600));
+    QCOMPARE(main->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(main->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(main->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+
+    showMainWindow(windows);
+    QVERIFY(main->isVisible());
+}
+
+void tst_WindowService::miniWindowSettingsReachTheWidget()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(miniLikeSettings()).ok());
+    WebWindow *mini = windows.window(QStringLiteral("mini"));
+    QVERIFY(mini);
+    QVERIFY(mini->isVisible());
+    QCOMPARE(mini->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(mini->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(mini->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(mini->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(mini->page()->backgroundColor(), QColor(Qt::transparent));
+    QCOMPARE(mini->minimumSize(), QSize(340, 120));
+    QCOMPARE(mini->maximumSize(), QSize(340, 120));
+}
+
+void tst_WindowService::transportCanAttachBeforeTheFirstLoad()
+{
+    QtWindowService windows;
+    QString labelSeen;
+    QUrl urlSeen(QStringLiteral("about:unset"));
+    connect(&windows, &QtWindowService::windowCreated, this, [&](WebWindow *window) {
+        labelSeen = window->label();
+        urlSeen = window->page()->url();
+    });
+    QVERIFY(windows.create(mainWindowSettings(false)).ok());
+    QCOMPARE(labelSeen, QStringLiteral("main"));
+    QVERIFY2(urlSeen.isEmpty(), qPrintable(urlSeen.toString()));
+    QCOMPARE(windows.window(QStringLiteral("main"))->page()->url(), appUrl(QStringLiteral("index.html")));
+}
+
+void tst_WindowService::labelsAreUniqueAndMissingOnesFail()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(mainWindowSettings(false)).ok());
+    const Result<void> twice = windows.create(mainWindowSettings(true));
+    QVERIFY(!twice.ok());
+    QVERIFY(twice.error().contains(QStringLiteral("main")));
+    QVERIFY(!windows.window(QStringLiteral("main"))->isVisible());
+
+    const QString nobody = QStringLiteral("nobody");
+    QVERIFY(!windows.exists(nobody));
+    for (const Result<void> &outcome :
+         { windows.show(nobody), windows.hide(nobody), windows.focus(nobody), windows.close(nobody),
+           windows.minimize(nobody), windows.maximize(nobody), windows.unmaximize(nobody),
+           windows.startDragging(nobody) }) {
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.error(), QStringLiteral("window not found: nobody"));
+    }
+    QVERIFY(!windows.isMaximized(nobody).ok());
+    // Nothing to show is not an error for showMainWindow's callers.
+    QtWindowService empty;
+    showMainWindow(empty);
+}
+
+void tst_WindowService::closeFollowsTheWindowsCloseHandling()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(mainWindowSettings(true)).ok());
+    QVERIFY(windows.create(miniLikeSettings()).ok());
+    QVERIFY(attachMainCloseHandler(windows).ok());
+    WebWindow *main = windows.window(QStringLiteral("main"));
+    QWebEnginePage *page = main->page();
+
+    // The main window hides and keeps its page.
+    QVERIFY(windows.close(QStringLiteral("main")).ok());
+    QVERIFY(windows.exists(QStringLiteral("main")));
+    QVERIFY(!main->isVisible());
+    QCOMPARE(main->page(), page);
+
+    // Without a tray it minimises instead.
+    QVERIFY(attachMainCloseHandler(windows, MainCloseBehaviour::Minimize).ok());
+    QVERIFY(windows.show(QStringLiteral("main")).ok());
+    QVERIFY(windows.close(QStringLiteral("main")).ok());
+    QVERIFY(main->isVisible());
+    QVERIFY(main->isMinimized());
+    // ... and showing brings it back from minimised.
+    showMainWindow(windows);
+    QVERIFY(!main->isMinimized());
+
+    // Any other window is gone at once, and its label is free again.
+    QPointer<WebWindow> mini = windows.window(QStringLiteral("mini"));
+    QVERIFY(windows.close(QStringLiteral("mini")).ok());
+    QVERIFY(!windows.exists(QStringLiteral("mini")));
+    QVERIFY(windows.create(miniLikeSettings()).ok());
+    QTRY_VERIFY(mini.isNull());
+    QVERIFY(windows.exists(QStringLiteral("mini")));
+
+    // Before the set-up step attaches the handler, a main window closes like any other.
+    QtWindowService early;
+    QVERIFY(early.create(mainWindowSettings(true)).ok());
+    QVERIFY(early.close(QStringLiteral("main")).ok());
+    QVERIFY(!early.exists(QStringLiteral("main")));
+    QVERIFY(!attachMainCloseHandler(early).ok());
+}
+
+void tst_WindowService::callsFromAnotherThreadRunOnTheEventLoop()
+{
+    QtWindowService windows;
+    QThread *loopThread = QThread::currentThread();
+    QThread *createdOn = nullptr;
+    connect(&windows, &QtWindowService::windowCreated, this,
+            [&] { createdOn = QThread::currentThread(); }, Qt::DirectConnection);
+
+    bool created = false, existed = false, hidden = false, maximizedFails = false;
+    QThread *task = QThread::create([&] {
+        created = windows.create(mainWindowSettings(true)).ok();
+        existed = windows.exists(QStringLiteral("main"));
+        hidden = windows.hide(QStringLiteral("main")).ok();
+        maximizedFails = !windows.isMaximized(QStringLiteral("gone")).ok();
+    });
+    task->start();
+    QTRY_VERIFY(task->isFinished());
+    delete task;
+
+    QVERIFY(created && existed && hidden && maximizedFails);
+    QCOMPARE(createdOn, loopThread);
+    QCOMPARE(windows.window(QStringLiteral("main"))->thread(), loopThread);
+    QVERIFY(!windows.window(QStringLiteral("main"))->isVisible());
+}
+
+int main(int argc, char *argv[])
+{
+    registerAppScheme();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tst_WindowService test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowservice.moc"
