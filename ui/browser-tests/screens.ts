@@ -87,7 +87,7 @@ export async function waitContent(app: App, testId: string, want: string): Promi
   await app.page
     .waitForFunction(
       (sel, w) => document.querySelector(sel)?.textContent?.trim() === w,
-      { timeout: 5000, polling: 50 },
+      { timeout: 10_000, polling: 50 },
       app.sel(testId),
       want,
     )

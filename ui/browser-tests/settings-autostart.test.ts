@@ -15,10 +15,15 @@ test("\"Start with System\" shows the host's answer and moves only when the host
   await app.page.evaluate(() => {
     const host = (window as any).__ilvoHost;
     const invoke = host.invoke.bind(host);
-    host.invoke = (cmd: string, args?: unknown) =>
-      cmd === "shell:autostart_enable" ? Promise.reject("access denied") : invoke(cmd, args);
+    host.invoke = (cmd: string, args?: unknown) => {
+      if (cmd !== "shell:autostart_enable") return invoke(cmd, args);
+      (window as any).__refused = true;
+      return Promise.reject("access denied");
+    };
   });
   await app.click("autostart-switch");
-  await new Promise((r) => setTimeout(r, 200));
+  await app.until(() => (window as any).__refused === true);
+  // Let the refusal reach the view before looking.
+  await app.page.evaluate(() => new Promise((r) => setTimeout(r, 100)));
   expect(await app.attr("autostart-switch", "data-on")).toBe("false");
 });
