@@ -198,7 +198,7 @@ export function NowPlayingView() {
           </h2>
           <div class="ads-list">
             {promotions.ads.map((ad, i) => (
-              <AdCard key={ad.id || i} ad={ad} openLink={openLink} />
+              <AdCard key={`${i}:${ad.id}`} ad={ad} openLink={openLink} />
             ))}
           </div>
         </section>
