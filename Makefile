@@ -34,8 +34,21 @@ lint: setup
 		\( -name '*.cpp' -o -name '*.h' \) -print)
 	cd ui && npm run typecheck && npm run lint
 
+# The Debian package, always from the production profile in a build folder of
+# its own (PACKAGE_BUILD): only the player is built, then CPack. The install
+# tree is left in $(PACKAGE_BUILD)/stage for a look at what the package holds.
+PACKAGE_BUILD ?= build-package
+package: setup
+	@cmake -S . -B $(PACKAGE_BUILD) -G "$(GENERATOR)" -DILVO_STATION=ilvo-fm -DCMAKE_BUILD_TYPE=Release \
+		-DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	cmake --build $(PACKAGE_BUILD) --target ilvo-fm -j$(JOBS)
+	rm -rf $(PACKAGE_BUILD)/stage
+	cmake --install $(PACKAGE_BUILD) --prefix $(PACKAGE_BUILD)/stage/usr >/dev/null
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls -1 $(PACKAGE_BUILD)/*.deb
+
 # Targets that other parts add; each says so when it is not there yet.
-fuzz bench package: build
+fuzz bench: build
 	@if { test -f $(BUILD)/build.ninja && ninja -C $(BUILD) -t query $@; } >/dev/null 2>&1 || \
 		{ test -f $(BUILD)/Makefile && $(MAKE) -C $(BUILD) -n $@; } >/dev/null 2>&1; then \
 		cmake --build $(BUILD) --target $@ -j$(JOBS); \

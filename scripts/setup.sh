@@ -16,7 +16,7 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
   pulseaudio pulseaudio-utils chromium
   # packaging checks
-  desktop-file-utils appstream
+  desktop-file-utils appstream librsvg2-bin dpkg-dev
 )
 if ! command -v node >/dev/null; then
   packages+=(nodejs npm)

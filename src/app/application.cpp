@@ -41,8 +41,12 @@ Application::Application(QStringList arguments, QObject *parent)
       m_instance(new SingleInstance(SingleInstance::keyFor(identity().identifier),
                                     SingleInstance::defaultDirectory(), this))
 {
+    // The application name is also the window class on X11 (WM_CLASS), which the
+    // installed desktop entry's StartupWMClass names; the desktop file name is
+    // the Wayland app id and lets the desktop match windows to that entry.
     QApplication::setApplicationName(identity().productName);
     QApplication::setApplicationVersion(identity().version);
+    QGuiApplication::setDesktopFileName(identity().identifier);
     QApplication::setWindowIcon(stationIcon());
     // Hiding the main window or closing the mini player never ends the run; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
