@@ -45,6 +45,33 @@ describe("the main window", () => {
     await waitFor(async () => (await session.geometry(mainId)).width === 1500, "the window to grow", 5000);
   });
 
+  it("resizes from its edges through the window manager", async () => {
+    // Leave room on the right for the drag.
+    await session.x("xdotool", ["windowmove", mainId, "50", "50"]);
+    await waitFor(async () => (await session.geometry(mainId)).x === 50, "the window to move", 5000);
+    const start = await session.geometry(mainId);
+    // Press inside the band along the right edge and drag outwards.
+    const x = start.x + start.width - 2;
+    const y = start.y + Math.round(start.height / 2);
+    await session.x("xdotool", ["mousemove", String(x), String(y), "sleep", "0.3", "mousedown", "1", "sleep", "0.3"]);
+    for (let step = 1; step <= 6; step += 1) {
+      await session.x("xdotool", ["mousemove", String(x + step * 20), String(y), "sleep", "0.1"]);
+    }
+    await waitFor(async () => (await session.geometry(mainId)).width >= start.width + 100,
+      "the window to follow the drag", 5000);
+    await session.x("xdotool", ["mouseup", "1"]);
+  });
+
+  it("does not zoom the page from the keyboard or the wheel", async () => {
+    const width = await page.evaluate(() => innerWidth);
+    const g = await session.geometry(mainId);
+    await session.x("xdotool", ["mousemove", String(g.x + 300), String(g.y + 300), "click", "1"]);
+    await session.x("xdotool", ["key", "ctrl+plus", "ctrl+equal", "ctrl+minus"]);
+    await session.x("xdotool", ["keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"]);
+    await sleep(500);
+    assert.equal(await page.evaluate(() => innerWidth), width);
+  });
+
   it("closing through the window manager hides it while the page runs on", async () => {
     await page.evaluate(() => {
       window.__ticks = 0;
