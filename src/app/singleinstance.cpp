@@ -38,14 +38,16 @@ QString currentUser()
 QByteArray encodeHandOver(const QStringList &arguments, const QString &workingDirectory)
 {
     QJsonObject message { { QStringLiteral("arguments"), QJsonArray::fromStringList(arguments) },
-                          { QStringLiteral("cwd"), workingDirectory } };
+        { QStringLiteral("cwd"), workingDirectory } };
     return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(QString key, QString directory, QObject *parent)
-    : QObject(parent), m_key(std::move(key)), m_directory(std::move(directory))
+    : QObject(parent)
+    , m_key(std::move(key))
+    , m_directory(std::move(directory))
 {
 }
 
@@ -83,8 +85,8 @@ QString SingleInstance::socketPath() const
 
 // ---- claiming -------------------------------------------------------------
 
-Result<SingleInstance::Role> SingleInstance::claim(const QStringList &arguments,
-                                                   const QString &workingDirectory, int waitMs)
+Result<SingleInstance::Role> SingleInstance::claim(
+    const QStringList &arguments, const QString &workingDirectory, int waitMs)
 {
     if (!QDir().mkpath(m_directory))
         return Result<Role>::failure(QStringLiteral("cannot create %1").arg(m_directory));
@@ -104,12 +106,12 @@ Result<SingleInstance::Role> SingleInstance::claim(const QStringList &arguments,
         }
         if (m_lock->error() != QLockFile::LockFailedError)
             return Result<Role>::failure(
-                    QStringLiteral("cannot create the instance lock %1").arg(lockPath()));
+                QStringLiteral("cannot create the instance lock %1").arg(lockPath()));
 
         // Someone holds the lock. It may still be starting, so retry until the deadline;
         // if it died meanwhile the next tryLock takes the stale lock over.
-        const Result<void> sent =
-                handOver(arguments, workingDirectory, int(deadline.remainingTime()));
+        const Result<void> sent
+            = handOver(arguments, workingDirectory, int(deadline.remainingTime()));
         if (sent.ok())
             return Role::HandedOver;
         lastError = sent.error();
@@ -118,7 +120,7 @@ Result<SingleInstance::Role> SingleInstance::claim(const QStringList &arguments,
         QThread::msleep(kRetryPauseMs);
     }
     return Result<Role>::failure(
-            QStringLiteral("another instance is running but does not answer (%1)").arg(lastError));
+        QStringLiteral("another instance is running but does not answer (%1)").arg(lastError));
 }
 
 Result<void> SingleInstance::listen()
@@ -132,15 +134,15 @@ Result<void> SingleInstance::listen()
         const QString error = server->errorString();
         delete server;
         return Result<void>::failure(
-                QStringLiteral("cannot listen on %1: %2").arg(socketPath(), error));
+            QStringLiteral("cannot listen on %1: %2").arg(socketPath(), error));
     }
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::handleConnection);
     m_server = server;
     return {};
 }
 
-Result<void> SingleInstance::handOver(const QStringList &arguments,
-                                      const QString &workingDirectory, int waitMs)
+Result<void> SingleInstance::handOver(
+    const QStringList &arguments, const QString &workingDirectory, int waitMs)
 {
     const QDeadlineTimer deadline(qMax(waitMs, 1));
     QLocalSocket socket;
@@ -170,8 +172,8 @@ void SingleInstance::handleConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket] { handleReadyRead(socket); });
+        connect(
+            socket, &QLocalSocket::readyRead, this, [this, socket] { handleReadyRead(socket); });
         if (socket->bytesAvailable() > 0)
             handleReadyRead(socket);
     }

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
 #include <memory>
 
 class QLocalServer;
@@ -18,7 +17,8 @@ namespace ilvo {
 // user's private runtime folder. The first launch holds the lock and listens;
 // a later launch hands its arguments and working directory over the socket and
 // ends. A lock or socket left behind by a crashed instance is taken over.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
     Q_OBJECT
 public:
     enum class Role { First, HandedOver };
@@ -36,8 +36,8 @@ public:
     // Takes the lock and starts listening (Role::First), or hands over to the
     // running instance (Role::HandedOver). A running instance that does not
     // answer within `waitMs` is a failure, never a second first instance.
-    Result<Role> claim(const QStringList &arguments, const QString &workingDirectory,
-                       int waitMs = 5000);
+    Result<Role> claim(
+        const QStringList &arguments, const QString &workingDirectory, int waitMs = 5000);
 
     QString lockPath() const;
     QString socketPath() const;
@@ -48,8 +48,8 @@ signals:
 
 private:
     Result<void> listen();
-    Result<void> handOver(const QStringList &arguments, const QString &workingDirectory,
-                          int waitMs);
+    Result<void> handOver(
+        const QStringList &arguments, const QString &workingDirectory, int waitMs);
     void handleConnection();
     void handleReadyRead(QLocalSocket *socket);
 

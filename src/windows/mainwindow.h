@@ -24,7 +24,7 @@ enum class MainCloseBehaviour { Hide, Minimize };
 // Makes every close of the main window (system shortcut, taskbar, the page's
 // close) keep the window and its page: hidden, or minimised when there is no
 // tray to bring it back from. Fails when there is no main window.
-Result<void> attachMainCloseHandler(QtWindowService &windows,
-                                    MainCloseBehaviour behaviour = MainCloseBehaviour::Hide);
+Result<void> attachMainCloseHandler(
+    QtWindowService &windows, MainCloseBehaviour behaviour = MainCloseBehaviour::Hide);
 
 } // namespace ilvo

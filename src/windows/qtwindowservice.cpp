@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QThread>
-
 #include <optional>
 
 namespace ilvo {
@@ -18,16 +17,15 @@ QString missing(const QString &label)
 
 // Runs `work` on the thread that owns `owner` and hands back its outcome. The
 // caller waits, so it must not be that thread's own event loop that is gone.
-template <typename Work>
-auto onOwnerThread(const QObject *owner, Work &&work) -> decltype(work())
+template <typename Work> auto onOwnerThread(const QObject *owner, Work &&work) -> decltype(work())
 {
     using Outcome = decltype(work());
     if (QThread::currentThread() == owner->thread())
         return work();
     std::optional<Outcome> outcome;
     const bool delivered = QMetaObject::invokeMethod(
-            const_cast<QObject *>(owner), [&] { outcome.emplace(work()); },
-            Qt::BlockingQueuedConnection);
+        const_cast<QObject *>(owner), [&] { outcome.emplace(work()); },
+        Qt::BlockingQueuedConnection);
     if (!delivered || !outcome)
         return Outcome::failure(QStringLiteral("the event loop did not take the request"));
     return std::move(*outcome);
@@ -35,7 +33,10 @@ auto onOwnerThread(const QObject *owner, Work &&work) -> decltype(work())
 
 } // namespace
 
-QtWindowService::QtWindowService(QObject *parent) : QObject(parent) { }
+QtWindowService::QtWindowService(QObject *parent)
+    : QObject(parent)
+{
+}
 
 QtWindowService::~QtWindowService()
 {
@@ -54,8 +55,8 @@ bool QtWindowService::exists(const QString &label) const
         return window(label) != nullptr;
     bool found = false;
     QMetaObject::invokeMethod(
-            const_cast<QtWindowService *>(this), [&] { found = window(label) != nullptr; },
-            Qt::BlockingQueuedConnection);
+        const_cast<QtWindowService *>(this), [&] { found = window(label) != nullptr; },
+        Qt::BlockingQueuedConnection);
     return found;
 }
 
@@ -72,7 +73,7 @@ Result<void> QtWindowService::createHere(const WindowSettings &settings)
         return Result<void>::failure(QStringLiteral("a window needs a label"));
     if (window(settings.label))
         return Result<void>::failure(
-                QStringLiteral("a window labelled %1 already exists").arg(settings.label));
+            QStringLiteral("a window labelled %1 already exists").arg(settings.label));
 
     auto *created = new WebWindow(settings);
     QPointer<WebWindow> guard(created);

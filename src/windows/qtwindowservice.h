@@ -13,7 +13,8 @@ class WebWindow;
 // The window service over real WebWindows. Every operation runs on the thread
 // that owns this object (the event-loop thread); a caller on another thread
 // waits until it has run there and gets its outcome.
-class QtWindowService : public QObject, public WindowService {
+class QtWindowService : public QObject, public WindowService
+{
     Q_OBJECT
 public:
     explicit QtWindowService(QObject *parent = nullptr);

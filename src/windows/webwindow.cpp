@@ -16,7 +16,8 @@
 namespace ilvo {
 
 WebWindow::WebWindow(const WindowSettings &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : QWidget(parent)
+    , m_settings(settings)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +35,7 @@ WebWindow::WebWindow(const WindowSettings &settings, QWidget *parent)
         watchViewChild(child);
 
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            &WebWindow::handleRenderProcessTerminated);
+        &WebWindow::handleRenderProcessTerminated);
     applySettings();
 }
 

@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
-
 #include <optional>
 
 class QWebEnginePage;
@@ -16,7 +15,8 @@ namespace ilvo {
 // One frameless top-level window holding a web view on the application's
 // profile. The page transport attaches to page() (keyed by label()) before the
 // content is loaded; see QtWindowService::windowCreated.
-class WebWindow : public QWidget {
+class WebWindow : public QWidget
+{
     Q_OBJECT
 public:
     // What asking the window to close does. The main window never really closes:

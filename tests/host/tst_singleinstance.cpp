@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <cstdlib>
 
 using ilvo::SingleInstance;
@@ -19,12 +18,13 @@ namespace {
 const char kHoldLockVariable[] = "ILVO_TEST_HOLD_LOCK_AND_CRASH";
 
 // A later launch runs its blocking hand-over while this thread keeps serving.
-struct LaterLaunch {
-    ilvo::Result<SingleInstance::Role> outcome =
-            ilvo::Result<SingleInstance::Role>::failure(QStringLiteral("not run"));
+struct LaterLaunch
+{
+    ilvo::Result<SingleInstance::Role> outcome
+        = ilvo::Result<SingleInstance::Role>::failure(QStringLiteral("not run"));
 
     void run(const QString &key, const QString &dir, const QStringList &args, const QString &cwd,
-             int waitMs)
+        int waitMs)
     {
         QThread *thread = QThread::create([&] {
             SingleInstance later(key, dir);
@@ -39,7 +39,8 @@ struct LaterLaunch {
 
 } // namespace
 
-class tst_SingleInstance : public QObject {
+class tst_SingleInstance : public QObject
+{
     Q_OBJECT
 private slots:
     void laterLaunchHandsOverArgumentsAndDirectory_data();
@@ -56,7 +57,7 @@ void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory_data()
     QTest::newRow("none") << QStringList();
     QTest::newRow("login entry") << QStringList { QStringLiteral("--hidden") };
     QTest::newRow("anything") << QStringList { QStringLiteral("ilvo://x?y=\"z\"\n"),
-                                               QStringLiteral("ünïcødé"), QString() };
+        QStringLiteral("ünïcødé"), QString() };
 }
 
 void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory()
@@ -123,7 +124,7 @@ void tst_SingleInstance::unansweringInstanceIsAFailureNotASecondInstance()
     later.run(QStringLiteral("key"), dir.path(), {}, QStringLiteral("/"), 500);
     QVERIFY(!later.outcome.ok());
     QVERIFY2(later.outcome.error().contains(QStringLiteral("does not answer")),
-             qPrintable(later.outcome.error()));
+        qPrintable(later.outcome.error()));
 }
 
 void tst_SingleInstance::malformedHandOverIsIgnored()
@@ -134,7 +135,7 @@ void tst_SingleInstance::malformedHandOverIsIgnored()
     QSignalSpy activated(&first, &SingleInstance::activated);
 
     for (const QByteArray &junk : { QByteArray("not json\n"), QByteArray("{\"cwd\":\"/\"}\n"),
-                                    QByteArray(128 * 1024, 'x') }) {
+             QByteArray(128 * 1024, 'x') }) {
         QLocalSocket socket;
         socket.connectToServer(first.socketPath());
         QVERIFY(socket.waitForConnected(2000));

@@ -29,7 +29,8 @@ WindowSettings miniLikeSettings()
 
 } // namespace
 
-class tst_WindowService : public QObject {
+class tst_WindowService : public QObject
+{
     Q_OBJECT
 private slots:
     void mainWindowIsMadeAsConfigured();
@@ -86,7 +87,8 @@ void tst_WindowService::transportCanAttachBeforeTheFirstLoad()
     QVERIFY(windows.create(mainWindowSettings(false)).ok());
     QCOMPARE(labelSeen, QStringLiteral("main"));
     QVERIFY2(urlSeen.isEmpty(), qPrintable(urlSeen.toString()));
-    QCOMPARE(windows.window(QStringLiteral("main"))->page()->url(), appUrl(QStringLiteral("index.html")));
+    QCOMPARE(windows.window(QStringLiteral("main"))->page()->url(),
+        appUrl(QStringLiteral("index.html")));
 }
 
 void tst_WindowService::labelsAreUniqueAndMissingOnesFail()
@@ -101,9 +103,9 @@ void tst_WindowService::labelsAreUniqueAndMissingOnesFail()
     const QString nobody = QStringLiteral("nobody");
     QVERIFY(!windows.exists(nobody));
     for (const Result<void> &outcome :
-         { windows.show(nobody), windows.hide(nobody), windows.focus(nobody), windows.close(nobody),
-           windows.minimize(nobody), windows.maximize(nobody), windows.unmaximize(nobody),
-           windows.startDragging(nobody) }) {
+        { windows.show(nobody), windows.hide(nobody), windows.focus(nobody), windows.close(nobody),
+            windows.minimize(nobody), windows.maximize(nobody), windows.unmaximize(nobody),
+            windows.startDragging(nobody) }) {
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.error(), QStringLiteral("window not found: nobody"));
     }
@@ -159,8 +161,9 @@ void tst_WindowService::callsFromAnotherThreadRunOnTheEventLoop()
     QtWindowService windows;
     QThread *loopThread = QThread::currentThread();
     QThread *createdOn = nullptr;
-    connect(&windows, &QtWindowService::windowCreated, this,
-            [&] { createdOn = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        &windows, &QtWindowService::windowCreated, this,
+        [&] { createdOn = QThread::currentThread(); }, Qt::DirectConnection);
 
     bool created = false, existed = false, hidden = false, maximizedFails = false;
     QThread *task = QThread::create([&] {
