@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import { openApp } from "./harness";
-import { banner, count, promotions, texts, waitContent } from "./screens";
+import { banner, count, holdCarouselTimer, promotions, stepCarousel, texts, waitContent } from "./screens";
 
 const adsOnly = { ilvo_carousel_mode: "ads-only" };
 const position = (app: Awaited<ReturnType<typeof openApp>>) => app.attr("carousel", "data-position");
@@ -18,11 +18,12 @@ test("a carousel with one slide shows it without arrows or dots", async () => {
   expect(await count(app, "carousel-dot")).toBe(0);
 });
 
-test("three slides wrap around both ways, and dots pick a slide", async () => {
+test("three slides wrap around both ways, dots pick a slide, and the timer moves on", async () => {
   const app = await openApp({
     storage: adsOnly,
     fetchJson: { "/promotion/ads.json": promotions({ banners: [banner(1), banner(2), banner(3)] }) },
   });
+  await holdCarouselTimer(app);
   await app.page.waitForSelector('[data-testid="carousel-next"]');
   expect(await count(app, "carousel-dot")).toBe(3);
   expect(await position(app)).toBe("0");
@@ -39,8 +40,11 @@ test("three slides wrap around both ways, and dots pick a slide", async () => {
   const current = await app.page.$eval('[data-current="true"] [data-testid="carousel-slide-title"]', (n) => n.textContent);
   expect(current).toBe("Banner 1");
 
+  await stepCarousel(app);
+  await app.until(() => document.querySelector('[data-testid="carousel"]')?.getAttribute("data-position") === "1");
+
   // The banner's link goes to the system browser through the bridge.
   await app.page.click('[data-current="true"] [data-testid="carousel-slide-link"]');
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
-  expect((await app.calls("shell:open"))[0].args?.url).toMatch(/\/promo-1$/);
+  expect((await app.calls("shell:open"))[0].args?.url).toMatch(/\/promo-2$/);
 });

@@ -96,3 +96,32 @@ export async function waitContent(app: App, testId: string, want: string): Promi
       throw new Error(`${testId}: wanted ${JSON.stringify(want)}, got ${JSON.stringify(got)}`);
     });
 }
+
+/**
+ * Holds the carousel's 5000 ms timer: from the next load on, such intervals
+ * only run when the test calls `stepCarousel`. Reloads the page.
+ */
+export async function holdCarouselTimer(app: App): Promise<void> {
+  await app.page.evaluateOnNewDocument(() => {
+    const w = window as any;
+    const realSet = window.setInterval.bind(window);
+    const realClear = window.clearInterval.bind(window);
+    const held = new Map<number, () => void>();
+    let next = 1_000_000;
+    w.__carouselTicks = held;
+    (window as any).setInterval = (fn: () => void, ms?: number, ...rest: unknown[]) => {
+      if (ms !== 5000) return realSet(fn, ms, ...rest);
+      held.set(++next, fn);
+      return next;
+    };
+    (window as any).clearInterval = (id: number) => (held.delete(id) ? undefined : realClear(id));
+  });
+  await app.reload();
+}
+
+/** Runs every held carousel timer once, as if 5000 ms had passed. */
+export async function stepCarousel(app: App): Promise<void> {
+  await app.page.evaluate(() => {
+    for (const fn of (window as any).__carouselTicks.values()) fn();
+  });
+}
