@@ -1,0 +1,87 @@
+// The tray icon in a real XEmbed tray (trayer): it is there, clicks on it show
+// the main window only when doubled, and its menu shows the main window, opens
+// the mini player and quits, also while the mini player is open.
+import assert from "node:assert/strict";
+import { before, describe, it } from "node:test";
+
+import { MAIN_TITLE, sleep, useSession, waitFor } from "./harness.mjs";
+import { MINI_TITLE, chooseMenuItem, clickIcon, openMenu, trayIcon, trayPanel, windowHints } from "./traywindows.mjs";
+
+describe("the tray", () => {
+  const session = useSession({ tray: true, audio: false });
+  let player;
+  let page;
+  let icon;
+
+  const visible = async (title) => (await session.windows(title))[0] ?? null;
+  const hideMain = async () => {
+    await page.evaluate(() => window.__ilvoHost.invoke("shell:close"));
+    await waitFor(async () => (await visible(MAIN_TITLE)) === null, "the main window to hide", 5000);
+  };
+  const closeMenu = async () => {
+    if (await openMenu(session)) await session.x("xdotool", ["key", "Escape"]);
+    await waitFor(async () => (await openMenu(session)) === null, "the menu to close", 5000);
+  };
+
+  before(async () => {
+    const panel = await trayPanel(session);
+    player = await session.launch([]);
+    const browser = await session.connect(player);
+    page = await session.page(browser, "/index.html");
+    await waitFor(() => visible(MAIN_TITLE), "the main window");
+    icon = await trayIcon(session, panel);
+  });
+
+  it("puts its icon into the tray", async () => {
+    const geometry = await session.geometry(icon.id);
+    assert.ok(geometry.mapped, "the icon is not mapped");
+    assert.ok(geometry.width > 0 && geometry.height > 0);
+  });
+
+  it("shows the hidden main window on a double click with the left or the middle button", async () => {
+    for (const button of [1, 2]) {
+      await hideMain();
+      await clickIcon(session, icon, button, 2);
+      await waitFor(() => visible(MAIN_TITLE), `the main window after a double click with button ${button}`, 5000);
+      await closeMenu();
+    }
+  });
+
+  it("does not show it on single clicks; a left click opens the menu", async () => {
+    await hideMain();
+    await clickIcon(session, icon, 2);
+    await sleep(300);
+    await clickIcon(session, icon, 1);
+    await waitFor(() => openMenu(session), "the menu after a left click", 5000);
+    await closeMenu();
+    await clickIcon(session, icon, 3);
+    await waitFor(() => openMenu(session), "the menu after a right click", 5000);
+    await closeMenu();
+    assert.equal(await visible(MAIN_TITLE), null);
+  });
+
+  it("\"Show Ilvo FM\" shows and focuses the hidden main window", async () => {
+    await chooseMenuItem(session, icon, 1);
+    const id = await waitFor(() => visible(MAIN_TITLE), "the main window", 5000);
+    await waitFor(async () => (await session.x("xdotool", ["getwindowfocus"])).trim() === String(Number(id)),
+      "the main window to take the focus", 5000);
+  });
+
+  it("\"Mini Player\" opens the mini window above the others, out of the taskbar, and hides main", async () => {
+    await chooseMenuItem(session, icon, 2);
+    const mini = await waitFor(() => visible(MINI_TITLE), "the mini window", 15000);
+    await waitFor(async () => (await visible(MAIN_TITLE)) === null, "the main window to hide", 5000);
+    const geometry = await session.geometry(mini);
+    assert.deepEqual([geometry.width, geometry.height], [340, 120]);
+    const hints = await windowHints(session, mini);
+    assert.match(hints, /_NET_WM_STATE_ABOVE/);
+    assert.match(hints, /_NET_WM_STATE_SKIP_TASKBAR|_NET_WM_WINDOW_TYPE_UTILITY/);
+  });
+
+  it("\"Quit\" ends the process with exit code 0 while the mini window is open", async () => {
+    assert.ok(await visible(MINI_TITLE));
+    await chooseMenuItem(session, icon, 3);
+    const exit = await player.waitForExit(15000);
+    assert.deepEqual(exit && { code: exit.code, signal: exit.signal }, { code: 0, signal: null }, player.output);
+  });
+});
