@@ -138,11 +138,12 @@ export class App {
     return this.page.evaluate(() => ({ ...localStorage }));
   }
   async reload(): Promise<void> {
-    await this.page.reload({ waitUntil: "load" });
+    await this.page.reload({ waitUntil: "domcontentloaded" });
   }
   /** A deliberate screenshot, kept for people to look at. */
   async shot(name: string, opts: { transparent?: boolean } = {}): Promise<string> {
     const path = join(inject("screenshotDir"), `${name}.png`);
+    await this.page.evaluate(() => document.fonts.ready.then(() => undefined));
     await this.page.screenshot({ path, omitBackground: opts.transparent ?? false });
     return path;
   }
@@ -200,7 +201,7 @@ export async function openApp(opts: AppOptions = {}): Promise<App> {
     await context.close().catch(() => undefined);
   });
 
-  await page.goto(url, { waitUntil: "load" });
+  await page.goto(url, { waitUntil: "domcontentloaded" });
   return app;
 }
 

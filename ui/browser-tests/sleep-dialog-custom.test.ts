@@ -3,6 +3,7 @@ import { openApp } from "./harness";
 
 test("custom slider stays within 1 to 180, reads minutes, starts at 30 at every opening, and Set uses it", async () => {
   const app = await openApp();
+  await app.freezeClock();
   await app.click("control-sleep");
   expect(await app.exists("sleep-active")).toBe(false);
   expect(await app.text("sleep-minutes")).toBe("30");
@@ -40,7 +41,7 @@ test("custom slider stays within 1 to 180, reads minutes, starts at 30 at every 
   await app.setRange("sleep-slider", 2);
   await app.click("sleep-set");
   await app.waitGone("sleep-dialog");
-  await app.waitText("sleep-pill", /^[12]m$/);
+  await app.waitText("sleep-pill", "2m");
   await app.click("control-sleep");
-  await app.waitText("sleep-remaining", /^(2m 0s|1m 5\ds)$/);
+  await app.waitText("sleep-remaining", "2m 0s");
 });

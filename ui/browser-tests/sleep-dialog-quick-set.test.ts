@@ -3,6 +3,8 @@ import { openApp } from "./harness";
 
 test("each quick set starts its timer and closes the dialog; the sidebar pill shows the whole minutes", async () => {
   const app = await openApp();
+  // A stopped clock keeps every tick on the whole minutes just set.
+  await app.freezeClock();
   expect(await app.exists("sleep-pill")).toBe(false);
   const labels: string[] = [];
   for (const [minutes, pill] of [
@@ -26,7 +28,7 @@ test("each quick set starts its timer and closes the dialog; the sidebar pill sh
   await app.click("control-sleep");
   const order = await app.page.$$eval(".sd-quick", (b) => b.map((n) => (n as HTMLElement).innerText.trim()));
   expect(order).toEqual(["5 min", "15 min", "30 min", "45 min", "1 hour", "2 hours"]);
-  expect(await app.text("sleep-remaining")).toMatch(/^(59m 59s|1h 0m 0s)$/);
+  expect(await app.text("sleep-remaining")).toBe("1h 0m 0s");
   await app.shot("sleep-dialog-active");
 
   await app.click("sleep-cancel");

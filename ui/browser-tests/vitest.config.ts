@@ -12,6 +12,10 @@ export default defineConfig({
     environment: "node",
     globalSetup: ["browser-tests/global-setup.ts"],
     fileParallelism: false,
+    // One worker for every file: puppeteer and the harness load once, and the
+    // connection to the shared browser is reused.
+    isolate: false,
+    poolOptions: { forks: { singleFork: true } },
     testTimeout: 90_000,
     hookTimeout: 60_000,
   },
