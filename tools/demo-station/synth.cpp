@@ -25,7 +25,11 @@ constexpr double kRate = demo::kSampleRate;
 struct Stereo
 {
     std::vector<float> left, right;
-    explicit Stereo(size_t n) : left(n, 0.f), right(n, 0.f) { }
+    explicit Stereo(size_t n)
+        : left(n, 0.f)
+        , right(n, 0.f)
+    {
+    }
     size_t size() const { return left.size(); }
     void add(size_t i, double value, double pan) // pan -1 (left) .. 1 (right)
     {
@@ -40,7 +44,10 @@ struct Stereo
 class Noise
 {
 public:
-    explicit Noise(uint32_t seed) : m_state(seed ? seed : 1) { }
+    explicit Noise(uint32_t seed)
+        : m_state(seed ? seed : 1)
+    {
+    }
     double next() // uniform in [-1, 1)
     {
         m_state ^= m_state << 13;
@@ -53,7 +60,10 @@ private:
     uint32_t m_state;
 };
 
-double midiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
+double midiToHz(double midi)
+{
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
 
 int scaleNote(const demo::TrackSpec &t, int degree)
 {
@@ -72,8 +82,8 @@ std::array<int, 3> triad(const demo::TrackSpec &t, int degree)
 // ---- instruments -------------------------------------------------------------------------
 
 // Karplus-Strong plucked string: a burst of noise in a damped delay line.
-void pluck(Stereo &out, size_t start, double hz, double seconds, double gain, double pan,
-    Noise &noise)
+void pluck(
+    Stereo &out, size_t start, double hz, double seconds, double gain, double pan, Noise &noise)
 {
     const size_t period = std::max<size_t>(2, size_t(kRate / hz));
     std::vector<double> line(period);
@@ -237,7 +247,10 @@ void finish(Stereo &audio)
 
 // ---- output ------------------------------------------------------------------------------
 
-void put16(std::ofstream &f, uint16_t v) { f.put(char(v & 0xff)).put(char(v >> 8)); }
+void put16(std::ofstream &f, uint16_t v)
+{
+    f.put(char(v & 0xff)).put(char(v >> 8));
+}
 void put32(std::ofstream &f, uint32_t v)
 {
     put16(f, uint16_t(v & 0xffff));

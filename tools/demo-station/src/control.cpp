@@ -23,8 +23,8 @@ std::string configModeName(ConfigMode mode)
 
 std::optional<ConfigMode> configModeFromName(const std::string &name)
 {
-    for (ConfigMode m : { ConfigMode::Valid, ConfigMode::Invalid, ConfigMode::Broken,
-             ConfigMode::Error }) {
+    for (ConfigMode m :
+        { ConfigMode::Valid, ConfigMode::Invalid, ConfigMode::Broken, ConfigMode::Error }) {
         if (configModeName(m) == name)
             return m;
     }

@@ -24,8 +24,8 @@ struct Switches
     std::string streamerName = "DJ Marlo";
     bool updateAvailable = false;
     std::string latestVersion = "1.1.0";
-    std::vector<std::string> features = { "Smoother mini player",
-        "New \"Circles\" visualizer colours", "Faster start-up" };
+    std::vector<std::string> features
+        = { "Smoother mini player", "New \"Circles\" visualizer colours", "Faster start-up" };
     ConfigMode config = ConfigMode::Valid;
 };
 
@@ -38,6 +38,7 @@ struct StreamRequest
     std::string path;
     std::string query; // raw, without "?"
     std::string ts; // the "ts" query value, empty when absent
+    std::string range; // the Range header, empty when absent
     int64_t atMs = 0;
     bool refused = false;
 };

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cctype>
 #include <cmath>
 #include <sstream>
@@ -12,7 +11,10 @@ namespace demo {
 
 namespace {
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 std::string compact(const QJsonObject &o)
 {
@@ -60,7 +62,8 @@ Play playAt(const Station &s, int64_t streamFrame)
 {
     const auto pos = s.playlist.locate(streamFrame);
     const Track &t = s.playlist.tracks()[pos.track];
-    return { &t, pos, s.clock.epochMsOfFrame(pos.startFrame) / 1000, int(std::lround(t.seconds())) };
+    return { &t, pos, s.clock.epochMsOfFrame(pos.startFrame) / 1000,
+        int(std::lround(t.seconds())) };
 }
 
 QJsonObject playJson(const Station &s, const Play &p)
@@ -183,13 +186,15 @@ std::string nowPlayingJson(const Station &s)
     const int listeners = reportedListeners(s, sw);
     return compact(QJsonObject {
         { "station", stationJson(s) },
-        { "listeners", QJsonObject { { "total", listeners }, { "unique", listeners },
-                           { "current", listeners } } },
+        { "listeners",
+            QJsonObject {
+                { "total", listeners }, { "unique", listeners }, { "current", listeners } } },
         { "live",
             QJsonObject {
                 { "is_live", sw.live },
                 { "streamer_name", sw.live ? q(sw.streamerName) : QString() },
-                { "broadcast_start", sw.live ? QJsonValue(qint64(current.playedAt)) : QJsonValue() },
+                { "broadcast_start",
+                    sw.live ? QJsonValue(qint64(current.playedAt)) : QJsonValue() },
                 { "art", QJsonValue::Null },
             } },
         { "now_playing", nowPlaying },
@@ -222,7 +227,8 @@ Answer stationConfigAnswer(const Profile &p, ConfigMode mode)
     QJsonObject doc {
         { "version", "1.0.0" },
         { "updatedAt", "2026-03-12T00:00:00Z" },
-        { "stream", QJsonObject { { "primary", q(primary) }, { "fallback", q(primary + "?type=http") } } },
+        { "stream",
+            QJsonObject { { "primary", q(primary) }, { "fallback", q(primary + "?type=http") } } },
         { "api",
             QJsonObject { { "nowPlaying", q(radio + "/api/nowplaying/ilvo-fm") },
                 { "history", q(radio + "/api/station/ilvo-fm/history") } } },
@@ -262,18 +268,21 @@ std::string promotionsJson(const Profile &p)
     const std::string site = p.website.origin;
     const auto image = [&](const char *name) { return q(site + "/promotion/images/" + name); };
     const auto notice = [](const char *id, const char *text, const char *type, bool active) {
-        return QJsonObject { { "id", id }, { "text", text }, { "type", type }, { "active", active } };
+        return QJsonObject { { "id", id }, { "text", text }, { "type", type },
+            { "active", active } };
     };
     QJsonArray notices {
         notice("n1", "🎶 Valley Nights Live this Friday from 20:00, straight from the square",
             "event", true),
         notice("n2", "🎙️ New morning show with Tessa Varn, weekdays at 07:00", "event", true),
-        notice("n3", "ℹ️ Ilvo FM is now on your phone: get the app from the store", "info", true),
+        notice(
+            "n3", "ℹ️ Ilvo FM is now on your phone: get the app from the store", "info", true),
         notice("n4", "Last winter's fundraiser has ended. Thank you!", "info", false),
     };
     QJsonArray banners {
         QJsonObject { { "id", "b1" }, { "imageUrl", image("banner-1.jpg") },
-            { "title", "Valley Nights Live" }, { "subtitle", "Fridays from 20:00, live from the square" },
+            { "title", "Valley Nights Live" },
+            { "subtitle", "Fridays from 20:00, live from the square" },
             { "linkUrl", q(site + "/#events") }, { "active", true } },
         QJsonObject { { "id", "b2" }, { "imageUrl", image("banner-2.jpg") },
             { "title", "Folk in the Square" }, { "subtitle", "Local bands every Sunday afternoon" },
@@ -285,12 +294,16 @@ std::string promotionsJson(const Profile &p)
     QJsonArray ads {
         QJsonObject { { "id", "a1" }, { "imageUrl", image("ad-1.png") },
             { "title", "Marlo's Music Shop" },
-            { "description", "Strings, reeds and repairs in Ilvo City. Ten percent off for Ilvo FM listeners this month." },
-            { "linkUrl", q(site + "/#partners") }, { "buttonLabel", "Visit Shop" }, { "active", true } },
+            { "description",
+                "Strings, reeds and repairs in Ilvo City. Ten percent off for Ilvo FM listeners "
+                "this month." },
+            { "linkUrl", q(site + "/#partners") }, { "buttonLabel", "Visit Shop" },
+            { "active", true } },
         QJsonObject { { "id", "a2" }, { "imageUrl", image("ad-2.png") },
             { "title", "Tidewater Tea Rooms" },
             { "description", "Warm drinks and quiet corners by the ferry pier." },
-            { "linkUrl", q(site + "/#partners") }, { "buttonLabel", "Book a Table" }, { "active", true } },
+            { "linkUrl", q(site + "/#partners") }, { "buttonLabel", "Book a Table" },
+            { "active", true } },
         QJsonObject { { "id", "a3" }, { "title", "Spring Fair (over)" }, { "active", false } },
     };
     return compact(QJsonObject {
@@ -301,12 +314,15 @@ Answer updateAnswer(const Profile &p, const Switches &sw, const std::string *cur
     const std::string *device)
 {
     if (!currentVersion || !device || !plainVersion(*currentVersion) || !plainVersion(*device)) {
-        return { 400,
+        return {
+            400,
             compact(QJsonObject { { "status", "error" },
-                { "message", "current_version and device are required (letters, digits, dots)" } }) };
+                { "message", "current_version and device are required (letters, digits, dots)" } })
+        };
     }
     const bool known = *device == "win32" || *device == "darwin" || *device == "linux";
-    const bool available = sw.updateAvailable && known && versionBefore(*currentVersion, sw.latestVersion);
+    const bool available
+        = sw.updateAvailable && known && versionBefore(*currentVersion, sw.latestVersion);
     QJsonArray features;
     if (available) {
         for (const auto &f : sw.features)
@@ -319,7 +335,8 @@ Answer updateAnswer(const Profile &p, const Switches &sw, const std::string *cur
         { "latest_version", q(latest) },
         { "changelog", QJsonObject { { "features", features } } },
         { "download_url",
-            available ? q(p.website.origin + "/download/" + installerName(latest, *device)) : QString() },
+            available ? q(p.website.origin + "/download/" + installerName(latest, *device))
+                      : QString() },
     };
     return { 200, compact(QJsonObject { { "status", "success" }, { "data", data } }) };
 }
@@ -355,6 +372,7 @@ std::string streamRequestsJson(const Control &control)
             { "path", q(r.path) },
             { "query", q(r.query) },
             { "ts", q(r.ts) },
+            { "range", q(r.range) },
             { "at", qint64(r.atMs) },
             { "refused", r.refused },
         });

@@ -30,7 +30,8 @@ struct Options
     bool quiet = false;
 };
 
-constexpr const char *kUsage = R"(usage: ilvo-demo-station [--profile <path>] [--media <dir>] [--quiet] [--bind-check]
+constexpr const char *kUsage
+    = R"(usage: ilvo-demo-station [--profile <path>] [--media <dir>] [--quiet] [--bind-check]
   --profile <path>  station profile whose loopback hosts to serve (default: the build's profile)
   --media <dir>     generated tracks, covers and pictures (default: the build's media folder)
   --quiet           no request log on standard error
@@ -55,7 +56,8 @@ int parseOptions(int argc, char **argv, Options &o)
             std::fputs(kUsage, stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "ilvo-demo-station: unknown or incomplete option %s\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "ilvo-demo-station: unknown or incomplete option %s\n%s",
+                arg.c_str(), kUsage);
             return 2;
         }
     }
@@ -102,7 +104,8 @@ int main(int argc, char **argv)
         return fail(error);
 
     const demo::Profile &p = station->profile;
-    std::printf("ilvo-demo-station ready: radio %s, stream %s%s, website %s (switches: %s/__control/state)\n",
+    std::printf("ilvo-demo-station ready: radio %s, stream %s%s, website %s (switches: "
+                "%s/__control/state)\n",
         p.radioServer.origin.c_str(), p.streamProxy.origin.c_str(), p.streamProxyPath.c_str(),
         p.website.origin.c_str(), p.website.origin.c_str());
     std::fflush(stdout);

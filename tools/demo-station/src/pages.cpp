@@ -61,7 +61,8 @@ ol.tracks .t span, ol.tracks time { color: var(--muted); font-size: 12px; }
 a { color: var(--accent); }
 )";
 
-std::string page(const std::string &title, const std::string &body, const std::string &extraHead = "")
+std::string page(
+    const std::string &title, const std::string &body, const std::string &extraHead = "")
 {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -78,32 +79,38 @@ struct Slot
 
 // The weekly programme; a name with "|" carries its presenter after the bar.
 constexpr std::array<Slot, 5> kProgramme { {
-    { "06:00", { "Morning Mist|Tessa Varn", "Morning Mist|Tessa Varn", "Morning Mist|Tessa Varn",
-                   "Morning Mist|Tessa Varn", "Morning Mist|Tessa Varn", "Weekend Dawn|Orin Hale",
-                   "Weekend Dawn|Orin Hale" } },
-    { "10:00", { "Valley Voices|Mira Holt", "Valley Voices|Mira Holt", "Valley Voices|Mira Holt",
-                   "Valley Voices|Mira Holt", "Valley Voices|Mira Holt", "Saturday Market|Live",
-                   "Folk in the Square|Live" } },
-    { "14:00", { "Afternoon Folk", "Afternoon Folk", "Afternoon Folk", "Afternoon Folk",
-                   "Afternoon Folk", "Afternoon Folk", "Afternoon Folk" } },
-    { "18:00", { "Lantern Hour|DJ Marlo", "Lantern Hour|DJ Marlo", "Lantern Hour|DJ Marlo",
-                   "Lantern Hour|DJ Marlo", "Valley Nights Live|Live", "Lantern Hour|DJ Marlo",
-                   "Sunday Stories|Mira Holt" } },
-    { "22:00", { "Night Ambient", "Night Ambient", "Night Ambient", "Night Ambient",
-                   "Night Ambient", "Night Ambient", "Night Ambient" } },
+    { "06:00",
+        { "Morning Mist|Tessa Varn", "Morning Mist|Tessa Varn", "Morning Mist|Tessa Varn",
+            "Morning Mist|Tessa Varn", "Morning Mist|Tessa Varn", "Weekend Dawn|Orin Hale",
+            "Weekend Dawn|Orin Hale" } },
+    { "10:00",
+        { "Valley Voices|Mira Holt", "Valley Voices|Mira Holt", "Valley Voices|Mira Holt",
+            "Valley Voices|Mira Holt", "Valley Voices|Mira Holt", "Saturday Market|Live",
+            "Folk in the Square|Live" } },
+    { "14:00",
+        { "Afternoon Folk", "Afternoon Folk", "Afternoon Folk", "Afternoon Folk", "Afternoon Folk",
+            "Afternoon Folk", "Afternoon Folk" } },
+    { "18:00",
+        { "Lantern Hour|DJ Marlo", "Lantern Hour|DJ Marlo", "Lantern Hour|DJ Marlo",
+            "Lantern Hour|DJ Marlo", "Valley Nights Live|Live", "Lantern Hour|DJ Marlo",
+            "Sunday Stories|Mira Holt" } },
+    { "22:00",
+        { "Night Ambient", "Night Ambient", "Night Ambient", "Night Ambient", "Night Ambient",
+            "Night Ambient", "Night Ambient" } },
 } };
 
 std::string scheduleTable()
 {
-    static constexpr std::array<const char *, 7> days = { "Mon", "Tue", "Wed", "Thu", "Fri",
-        "Sat", "Sun" };
+    static constexpr std::array<const char *, 7> days
+        = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     const int today = (local.tm_wday + 6) % 7; // Monday first
     std::string html = "<table><thead><tr><th>Time</th>";
     for (int d = 0; d < 7; ++d)
-        html += std::string("<th") + (d == today ? " class=\"now\"" : "") + ">" + days[size_t(d)] + "</th>";
+        html += std::string("<th") + (d == today ? " class=\"now\"" : "") + ">" + days[size_t(d)]
+            + "</th>";
     html += "</tr></thead><tbody>";
     for (const Slot &slot : kProgramme) {
         html += std::string("<tr><th>") + slot.time + "</th>";
@@ -147,7 +154,8 @@ std::string historyPage(const Station &s)
     for (int i = 0; i < 20 && frame > 0; ++i) {
         const auto pos = s.playlist.locate(frame - 1);
         const Track &t = s.playlist.tracks()[pos.track];
-        const std::string art = s.profile.radioServer.origin + "/api/station/ilvo-fm/art/" + t.songId + ".png";
+        const std::string art
+            = s.profile.radioServer.origin + "/api/station/ilvo-fm/art/" + t.songId + ".png";
         items += "<li><img alt=\"\" src=\"" + escape(art) + "\"><div class=\"t\"><b>"
             + escape(t.spec->title) + "</b><span>" + escape(t.spec->artist) + "</span></div><time>"
             + clockTime(s.clock.epochMsOfFrame(pos.startFrame) / 1000) + "</time></li>";
@@ -179,8 +187,9 @@ std::string websitePage(const Profile &p)
 std::string downloadPage(const Profile &p, const std::string &file)
 {
     return page(p.productName + " download",
-        "<h1>Download " + escape(file) + "</h1><p class=\"sub\">This demo site offers no real "
-                                         "installer; a release would start downloading here.</p>");
+        "<h1>Download " + escape(file)
+            + "</h1><p class=\"sub\">This demo site offers no real "
+              "installer; a release would start downloading here.</p>");
 }
 
 } // namespace demo

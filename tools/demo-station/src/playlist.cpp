@@ -32,8 +32,8 @@ size_t id3v2Size(std::string_view d)
 // the station's frames.
 size_t frameLength(std::string_view d, size_t p)
 {
-    static constexpr std::array<int, 16> kbps = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
-        192, 224, 256, 320, 0 };
+    static constexpr std::array<int, 16> kbps
+        = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
     if (p + 4 > d.size())
         return 0;
     const auto b1 = uint8_t(d[p + 1]), b2 = uint8_t(d[p + 2]);
@@ -165,7 +165,8 @@ int64_t StationClock::liveFrame() const
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - m_start)
                              .count();
-    return m_onAirFrames + m_skipped.load() + elapsed * kSampleRate / (int64_t(kFrameSamples) * 1000000);
+    return m_onAirFrames + m_skipped.load()
+        + elapsed * kSampleRate / (int64_t(kFrameSamples) * 1000000);
 }
 
 int64_t StationClock::epochMsOfFrame(int64_t streamFrame) const

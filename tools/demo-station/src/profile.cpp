@@ -26,8 +26,8 @@ std::map<std::string, std::string> textMembers(const QJsonObject &o)
 
 // The demo station only ever listens on this machine: a profile naming any other host is
 // a production profile given by mistake, and binding it would fail or expose the switches.
-std::optional<HostAddress> loopbackAddress(const QJsonObject &hosts, const char *key,
-    std::string &error)
+std::optional<HostAddress> loopbackAddress(
+    const QJsonObject &hosts, const char *key, std::string &error)
 {
     const QString raw = hosts.value(QLatin1String(key)).toString();
     const QUrl url(raw, QUrl::StrictMode);
@@ -53,9 +53,18 @@ std::string lookup(const std::map<std::string, std::string> &m, const std::strin
 
 } // namespace
 
-std::string Profile::socialValue(const std::string &key) const { return lookup(social, key); }
-std::string Profile::contactValue(const std::string &key) const { return lookup(contact, key); }
-std::string Profile::contentValue(const std::string &key) const { return lookup(content, key); }
+std::string Profile::socialValue(const std::string &key) const
+{
+    return lookup(social, key);
+}
+std::string Profile::contactValue(const std::string &key) const
+{
+    return lookup(contact, key);
+}
+std::string Profile::contentValue(const std::string &key) const
+{
+    return lookup(content, key);
+}
 
 std::optional<Profile> loadProfile(const std::string &path, std::string &error)
 {

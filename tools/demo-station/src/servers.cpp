@@ -2,11 +2,10 @@
 
 #include "documents.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <httplib.h>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -18,7 +17,9 @@ namespace {
 enum class Role { Radio, Proxy, Website };
 
 constexpr int kThreadsPerServer = 64; // each listener holds one for as long as it listens
-constexpr int64_t kBurstFrames = 58; // about 1.5 s sent at once, as stream servers do
+// Sent at once on connect, like a stream server's burst (64 KB, about 4 s): a web view
+// starts playback only with a few seconds buffered.
+constexpr int64_t kBurstFrames = 157;
 constexpr auto kPace = std::chrono::milliseconds(40);
 
 int64_t nowMs()
@@ -74,17 +75,19 @@ struct Listener
     bool joined = false;
 };
 
-void streamHandler(Station &station, const char *server, const httplib::Request &req,
-    httplib::Response &res)
+void streamHandler(
+    Station &station, const char *server, const httplib::Request &req, httplib::Response &res)
 {
     const auto q = req.target.find('?');
     const bool refused = station.control.switches().streamRefused;
-    station.control.recordStream({ server, req.path,
-        q == std::string::npos ? std::string() : req.target.substr(q + 1),
-        req.get_param_value("ts"), nowMs(), refused });
+    station.control.recordStream(
+        { server, req.path, q == std::string::npos ? std::string() : req.target.substr(q + 1),
+            req.get_param_value("ts"), req.get_header_value("Range"), nowMs(), refused });
     if (refused) {
+        // No body: the library would answer a reconnect's "Range: bytes=N-" against a body
+        // with 416 instead of the 503 a downed stream server gives.
         res.status = 503;
-        res.set_content("Stream temporarily unavailable\n", "text/plain");
+        res.set_header("Retry-After", "5");
         return;
     }
     // A live stream has no length and no ranges: answer 200 to "Range: bytes=0-" as well.
@@ -135,8 +138,8 @@ struct StationServers::Endpoint
     std::thread thread;
 };
 
-bool loadWebsiteImages(const std::string &mediaDir, std::map<std::string, std::string> &images,
-    std::string &error)
+bool loadWebsiteImages(
+    const std::string &mediaDir, std::map<std::string, std::string> &images, std::string &error)
 {
     const std::pair<const char *, const char *> files[] = {
         { "/promotion/images/banner-1.jpg", "promo/banner-1.jpg" },
@@ -152,7 +155,8 @@ bool loadWebsiteImages(const std::string &mediaDir, std::map<std::string, std::s
             error = "missing " + mediaDir + "/" + file;
             return false;
         }
-        images[urlPath].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        images[urlPath].assign(
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return true;
 }
@@ -180,7 +184,10 @@ StationServers::StationServers(Station &station, std::map<std::string, std::stri
         setUp(*endpoint);
 }
 
-StationServers::~StationServers() { stop(); }
+StationServers::~StationServers()
+{
+    stop();
+}
 
 void StationServers::setUp(Endpoint &e)
 {
@@ -204,15 +211,17 @@ void StationServers::setUp(Endpoint &e)
         res.set_header("Access-Control-Max-Age", "600");
         return httplib::Server::HandlerResponse::Handled;
     });
-    s.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.body.empty() && !res.content_provider_)
+    s.set_error_handler([](const httplib::Request &req, httplib::Response &res) {
+        // A body would make the library turn a ranged request's error into 416.
+        if (res.body.empty() && !res.content_provider_ && req.ranges.empty())
             res.set_content(res.status == 404 ? "Not Found\n" : "Error\n", "text/plain");
     });
     if (!m_station.quiet) {
-        s.set_logger([port = e.address.port](const httplib::Request &req, const httplib::Response &res) {
-            std::fprintf(stderr, "[%d] %s %s -> %d\n", port, req.method.c_str(), req.target.c_str(),
-                res.status);
-        });
+        s.set_logger(
+            [port = e.address.port](const httplib::Request &req, const httplib::Response &res) {
+                std::fprintf(stderr, "[%d] %s %s -> %d\n", port, req.method.c_str(),
+                    req.target.c_str(), res.status);
+            });
     }
     if (e.roles.count(Role::Radio))
         addRadioRoutes(s);
@@ -268,9 +277,8 @@ void StationServers::addRadioRoutes(httplib::Server &s)
         else
             json(res, nowPlayingJson(st));
     });
-    s.Get("/api/station/ilvo-fm/history", [&st](const httplib::Request &, httplib::Response &res) {
-        json(res, historyJson(st));
-    });
+    s.Get("/api/station/ilvo-fm/history",
+        [&st](const httplib::Request &, httplib::Response &res) { json(res, historyJson(st)); });
     s.Get(R"(/api/station/ilvo-fm/art/([0-9a-f]{32})\.png)",
         [&st](const httplib::Request &req, httplib::Response &res) {
             for (const Track &t : st.playlist.tracks()) {
@@ -282,25 +290,29 @@ void StationServers::addRadioRoutes(httplib::Server &s)
             }
             res.status = 404;
         });
-    s.Get("/public/ilvo-fm/schedule/embed", [&st](const httplib::Request &, httplib::Response &res) {
-        html(res, schedulePage(st.profile));
-    });
-    s.Get("/public/ilvo-fm/history", [&st](const httplib::Request &, httplib::Response &res) {
-        html(res, historyPage(st));
-    });
+    s.Get(
+        "/public/ilvo-fm/schedule/embed", [&st](const httplib::Request &, httplib::Response &res) {
+            html(res, schedulePage(st.profile));
+        });
+    s.Get("/public/ilvo-fm/history",
+        [&st](const httplib::Request &, httplib::Response &res) { html(res, historyPage(st)); });
 }
 
 void StationServers::addProxyRoutes(httplib::Server &s)
 {
     Station &st = m_station;
     s.Get(regexEscape(st.profile.streamProxyPath),
-        [&st](const httplib::Request &req, httplib::Response &res) { streamHandler(st, "proxy", req, res); });
+        [&st](const httplib::Request &req, httplib::Response &res) {
+            streamHandler(st, "proxy", req, res);
+        });
 }
 
 void StationServers::addWebsiteRoutes(httplib::Server &s)
 {
     Station &st = m_station;
-    s.Get("/", [&st](const httplib::Request &, httplib::Response &res) { html(res, websitePage(st.profile)); });
+    s.Get("/", [&st](const httplib::Request &, httplib::Response &res) {
+        html(res, websitePage(st.profile));
+    });
     s.Get("/desktop/config.json", [&st](const httplib::Request &, httplib::Response &res) {
         const Answer a = stationConfigAnswer(st.profile, st.control.switches().config);
         json(res, a.body, a.status);
@@ -316,15 +328,17 @@ void StationServers::addWebsiteRoutes(httplib::Server &s)
             req.has_param("device") ? &device : nullptr);
         json(res, a.body, a.status);
     });
-    s.Get(R"(/download/([A-Za-z0-9._-]{1,80}))", [&st](const httplib::Request &req, httplib::Response &res) {
-        html(res, downloadPage(st.profile, req.matches[1]));
-    });
+    s.Get(R"(/download/([A-Za-z0-9._-]{1,80}))",
+        [&st](const httplib::Request &req, httplib::Response &res) {
+            html(res, downloadPage(st.profile, req.matches[1]));
+        });
     for (const auto &[path, bytes] : m_images) {
         const std::string type = path.ends_with(".jpg") ? "image/jpeg" : "image/png";
-        s.Get(regexEscape(path), [&bytes = bytes, type](const httplib::Request &, httplib::Response &res) {
-            res.set_header("Cache-Control", "max-age=3600");
-            res.set_content(bytes, type);
-        });
+        s.Get(regexEscape(path),
+            [&bytes = bytes, type](const httplib::Request &, httplib::Response &res) {
+                res.set_header("Cache-Control", "max-age=3600");
+                res.set_content(bytes, type);
+            });
     }
 }
 
@@ -347,7 +361,12 @@ void StationServers::addControlRoutes(httplib::Server &s)
     s.Get("/__control/state", [state](Req, Res res) { state(res); });
     toggle("/__control/nowplaying-503", &Switches::nowPlayingFails);
     toggle("/__control/stream-refuse", &Switches::streamRefused);
-    s.Post("/__control/stream-cut", [&st](Req, Res res) {
+    // A web view reconnects by itself after a dropped stream; with refuse=1 the reconnect is
+    // refused too, as when the stream server itself has gone down.
+    s.Post("/__control/stream-cut", [&st](Req req, Res res) {
+        const bool refuse = req.get_param_value("refuse") == "1";
+        if (refuse)
+            st.control.change([](Switches &sw) { sw.streamRefused = true; });
         json(res, "{\"cut\":" + std::to_string(st.control.cutListeners()) + "}");
     });
     s.Post("/__control/listeners", [state, &st](Req req, Res res) {
@@ -382,7 +401,8 @@ void StationServers::addControlRoutes(httplib::Server &s)
     });
     s.Post("/__control/config-invalid", [state, &st](Req req, Res res) {
         const auto on = onValue(req);
-        const auto mode = configModeFromName(req.has_param("mode") ? req.get_param_value("mode") : "invalid");
+        const auto mode
+            = configModeFromName(req.has_param("mode") ? req.get_param_value("mode") : "invalid");
         if (!on || !mode || *mode == ConfigMode::Valid)
             return badRequest(res, "on must be 1 or 0, mode invalid, broken or error");
         st.control.change([&](Switches &sw) { sw.config = *on ? *mode : ConfigMode::Valid; });
@@ -408,7 +428,8 @@ void StationServers::addControlRoutes(httplib::Server &s)
         st.control.reset();
         state(res);
     });
-    s.Get("/__control/requests", [&st](Req, Res res) { json(res, streamRequestsJson(st.control)); });
+    s.Get(
+        "/__control/requests", [&st](Req, Res res) { json(res, streamRequestsJson(st.control)); });
     s.Post("/__control/requests/clear", [&st](Req, Res res) {
         st.control.clearStreamRequests();
         json(res, "[]");

@@ -41,7 +41,7 @@ private:
 };
 
 // Reads the web site's pictures from the media folder.
-bool loadWebsiteImages(const std::string &mediaDir, std::map<std::string, std::string> &images,
-    std::string &error);
+bool loadWebsiteImages(
+    const std::string &mediaDir, std::map<std::string, std::string> &images, std::string &error);
 
 } // namespace demo

@@ -4,8 +4,6 @@
 #include "documents.h"
 #include "playlist.h"
 
-#include <httplib.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -16,10 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <httplib.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -48,12 +46,16 @@ int freePort()
     return probe.serverPort();
 }
 
-QJsonDocument parse(const std::string &body) { return QJsonDocument::fromJson(QByteArray::fromStdString(body)); }
+QJsonDocument parse(const std::string &body)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body));
+}
 
 // Reads a stream for `duration`, noting how much had arrived after `mark`; `during` runs on
 // this thread once the first bytes are in.
 StreamRead readStream(int port, const std::string &target, std::chrono::milliseconds duration,
-    std::chrono::milliseconds mark = 0ms, const std::function<void()> &during = {})
+    std::chrono::milliseconds mark = 0ms, const std::function<void()> &during = {},
+    const httplib::Headers &headers = {})
 {
     StreamRead out;
     std::atomic<bool> firstBytes { false };
@@ -62,7 +64,7 @@ StreamRead readStream(int port, const std::string &target, std::chrono::millisec
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(5, 0);
         auto result = client.Get(
-            target,
+            target, headers,
             [&](const httplib::Response &r) {
                 out.status = r.status;
                 out.contentType = r.get_header_value("Content-Type");
@@ -138,7 +140,8 @@ private:
 
 // ---- fixtures ----------------------------------------------------------------------------
 
-QString tst_DemoStation::writeProfile(const QString &name, const Ports &ports, const QString &radioHost)
+QString tst_DemoStation::writeProfile(
+    const QString &name, const Ports &ports, const QString &radioHost)
 {
     QFile source(QStringLiteral(ILVO_DEMO_PROFILE));
     if (!source.open(QIODevice::ReadOnly))
@@ -174,13 +177,17 @@ void tst_DemoStation::initTestCase()
     QVERIFY2(m_playlist, error.c_str());
 }
 
-void tst_DemoStation::init() { QVERIFY(post(m_ports.website, "/__control/reset")); }
+void tst_DemoStation::init()
+{
+    QVERIFY(post(m_ports.website, "/__control/reset"));
+}
 
 // SIGTERM with a listener still connected: the station ends promptly and cleanly.
 void tst_DemoStation::cleanupTestCase()
 {
     std::thread listener([port = m_ports.proxy] { readStream(port, "/ilvo-fm/stream", 8s); });
-    QTRY_COMPARE_WITH_TIMEOUT(parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 1, 5000);
     ::kill(pid_t(m_station.processId()), SIGTERM);
     QVERIFY(m_station.waitForFinished(5000));
     listener.join();
@@ -214,15 +221,25 @@ void tst_DemoStation::streamIsPacedMp3_data()
 {
     QTest::addColumn<bool>("proxy");
     QTest::addColumn<QString>("target");
-    QTest::newRow("stream proxy") << true << "/ilvo-fm/stream?ts=1797000000001";
-    QTest::newRow("radio server, fallback form") << false << "/listen/ilvo-fm/radio.mp3?ts=42&type=http";
+    QTest::addColumn<QString>("range");
+    QTest::newRow("stream proxy") << true << "/ilvo-fm/stream?ts=1797000000001"
+                                  << "";
+    // What a web view's audio element sends: a live stream still answers 200 from the live point.
+    QTest::newRow("radio server, fallback form, ranged")
+        << false << "/listen/ilvo-fm/radio.mp3?ts=42&type=http"
+        << "bytes=0-";
 }
 
 void tst_DemoStation::streamIsPacedMp3()
 {
     QFETCH(bool, proxy);
     QFETCH(QString, target);
-    const auto read = readStream(proxy ? m_ports.proxy : m_ports.radio, target.toStdString(), 3500ms, 1000ms);
+    QFETCH(QString, range);
+    httplib::Headers headers;
+    if (!range.isEmpty())
+        headers.emplace("Range", range.toStdString());
+    const auto read = readStream(
+        proxy ? m_ports.proxy : m_ports.radio, target.toStdString(), 3500ms, 1000ms, {}, headers);
     QCOMPARE(read.status, 200);
     QCOMPARE(read.contentType, std::string("audio/mpeg"));
     QCOMPARE(read.cors, std::string("*"));
@@ -238,7 +255,7 @@ void tst_DemoStation::streamIsPacedMp3()
     }
     const double perSecond = double(read.bytes.size() - read.bytesAtMark) / 2.5;
     QVERIFY2(perSecond > 16000 * 0.6 && perSecond < 16000 * 1.5, QByteArray::number(perSecond));
-    QVERIFY(read.bytesAtMark >= 20000); // the burst arrives at once
+    QVERIFY(read.bytesAtMark >= 64000); // the burst arrives at once
 
     const QJsonArray requests = parse(get(m_ports.website, "/__control/requests")->body).array();
     QCOMPARE(requests.size(), 1);
@@ -247,6 +264,7 @@ void tst_DemoStation::streamIsPacedMp3()
     QCOMPARE(requests[0]["path"].toString(), target.left(target.indexOf('?')));
     QCOMPARE(requests[0]["query"].toString(), query);
     QCOMPARE(requests[0]["ts"].toString(), query.section('&', 0, 0).mid(3));
+    QCOMPARE(requests[0]["range"].toString(), range);
 }
 
 void tst_DemoStation::manyListenersAtOnce()
@@ -260,13 +278,15 @@ void tst_DemoStation::manyListenersAtOnce()
                               .bytes.size();
         });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 6, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 6, 3000);
     for (auto &t : listeners)
         t.join();
     for (size_t bytes : received)
         QVERIFY(bytes > 40000);
     // Clients that hung up are noticed at the next write.
-    QTRY_COMPARE_WITH_TIMEOUT(parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 0, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 0, 2000);
 }
 
 // ---- now playing -------------------------------------------------------------------------
@@ -306,7 +326,8 @@ void tst_DemoStation::nowPlayingHasStationShape()
         QVERIFY(!entry["song"]["title"].toString().isEmpty());
     }
     // The separate history service lists the same plays.
-    const QJsonArray service = parse(get(m_ports.radio, "/api/station/ilvo-fm/history")->body).array();
+    const QJsonArray service
+        = parse(get(m_ports.radio, "/api/station/ilvo-fm/history")->body).array();
     QCOMPARE(service.size(), history.size());
     QCOMPARE(service[0]["sh_id"], history[0]["sh_id"]);
 }
@@ -343,19 +364,26 @@ void tst_DemoStation::everyAnswerAllowsAnyOrigin_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("type");
     QTest::newRow("now playing") << 0 << "/api/nowplaying/ilvo-fm" << 200 << "application/json";
-    QTest::newRow("history service") << 0 << "/api/station/ilvo-fm/history" << 200 << "application/json";
-    QTest::newRow("schedule page") << 0 << "/public/ilvo-fm/schedule/embed" << 200 << "text/html; charset=utf-8";
-    QTest::newRow("history page") << 0 << "/public/ilvo-fm/history" << 200 << "text/html; charset=utf-8";
-    QTest::newRow("unknown art") << 0 << "/api/station/ilvo-fm/art/00000000000000000000000000000000.png" << 404 << "text/plain";
+    QTest::newRow("history service")
+        << 0 << "/api/station/ilvo-fm/history" << 200 << "application/json";
+    QTest::newRow("schedule page")
+        << 0 << "/public/ilvo-fm/schedule/embed" << 200 << "text/html; charset=utf-8";
+    QTest::newRow("history page") << 0 << "/public/ilvo-fm/history" << 200
+                                  << "text/html; charset=utf-8";
+    QTest::newRow("unknown art") << 0
+                                 << "/api/station/ilvo-fm/art/00000000000000000000000000000000.png"
+                                 << 404 << "text/plain";
     QTest::newRow("proxy elsewhere") << 1 << "/other" << 404 << "text/plain";
     QTest::newRow("remote config") << 2 << "/desktop/config.json" << 200 << "application/json";
     QTest::newRow("promotions") << 2 << "/promotion/ads.json" << 200 << "application/json";
     QTest::newRow("banner") << 2 << "/promotion/images/banner-1.jpg" << 200 << "image/jpeg";
     QTest::newRow("badge") << 2 << "/hosting-badge.png" << 200 << "image/png";
-    QTest::newRow("update") << 2 << "/api/update.php?current_version=1.0.0&device=linux" << 200 << "application/json";
+    QTest::newRow("update") << 2 << "/api/update.php?current_version=1.0.0&device=linux" << 200
+                            << "application/json";
     QTest::newRow("web site") << 2 << "/" << 200 << "text/html; charset=utf-8";
     QTest::newRow("switches") << 2 << "/__control/state" << 200 << "application/json";
-    QTest::newRow("no such page") << 2 << "/promotion/../desktop/config.json.bak" << 404 << "text/plain";
+    QTest::newRow("no such page") << 2 << "/promotion/../desktop/config.json.bak" << 404
+                                  << "text/plain";
 }
 
 void tst_DemoStation::everyAnswerAllowsAnyOrigin()
@@ -399,7 +427,8 @@ void tst_DemoStation::stationConfigSwitch_data()
     QTest::addColumn<bool>("shapeOk");
     QTest::newRow("valid") << "" << 200 << true << true;
     QTest::newRow("invalid") << "/__control/config-invalid?on=1" << 200 << true << false;
-    QTest::newRow("broken body") << "/__control/config-invalid?on=1&mode=broken" << 200 << false << false;
+    QTest::newRow("broken body") << "/__control/config-invalid?on=1&mode=broken" << 200 << false
+                                 << false;
     QTest::newRow("server error") << "/__control/config-invalid?mode=error" << 500 << true << false;
     QTest::newRow("switched off again") << "/__control/config-invalid?on=0" << 200 << true << true;
 }
@@ -426,7 +455,8 @@ void tst_DemoStation::stationConfigSwitch()
     if (shapeOk) {
         const QString radio = QStringLiteral("http://127.0.0.1:%1").arg(m_ports.radio);
         QCOMPARE(doc["stream"]["primary"].toString(), radio + "/listen/ilvo-fm/radio.mp3");
-        QCOMPARE(doc["stream"]["fallback"].toString(), radio + "/listen/ilvo-fm/radio.mp3?type=http");
+        QCOMPARE(
+            doc["stream"]["fallback"].toString(), radio + "/listen/ilvo-fm/radio.mp3?type=http");
         QCOMPARE(doc["api"]["nowPlaying"].toString(), radio + "/api/nowplaying/ilvo-fm");
         QCOMPARE(doc["embeds"]["schedule"].toString(), radio + "/public/ilvo-fm/schedule/embed");
         QCOMPARE(doc["app"]["nowPlayingInterval"].toInt(), 15000);
@@ -450,6 +480,9 @@ void tst_DemoStation::nowPlayingAndStreamFaults()
     const QJsonArray requests = parse(get(m_ports.website, "/__control/requests")->body).array();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0]["refused"].toBool(), true);
+    // A web view's reconnect asks for a range; it must see the refusal, not a range error.
+    httplib::Client client("127.0.0.1", m_ports.proxy);
+    QCOMPARE(client.Get("/ilvo-fm/stream?ts=5", { { "Range", "bytes=117029-" } })->status, 503);
     QVERIFY(post(m_ports.website, "/__control/stream-refuse?on=0"));
     QCOMPARE(readStream(m_ports.proxy, "/ilvo-fm/stream?ts=6", 300ms).status, 200);
     QVERIFY(post(m_ports.website, "/__control/requests/clear"));
@@ -466,10 +499,16 @@ void tst_DemoStation::cutDropsListenersOnly()
     QCOMPARE(cut.status, 200);
     QVERIFY(!cut.bytes.empty());
     QVERIFY(!cut.endedCleanly); // no final chunk: the client sees a broken connection
-    QVERIFY(cut.bytes.size() < 16000 * 3); // long before the 5 s were up
+    QVERIFY(cut.bytes.size() < 64000 + 16000 * 3); // long before the 5 s were up
     QCOMPARE(parse(cutAnswer)["cut"].toInt(), 1);
     // The station itself keeps serving: the next listener plays.
     QVERIFY(readStream(m_ports.radio, "/listen/ilvo-fm/radio.mp3", 500ms).bytes.size() > 20000);
+
+    // With refuse=1 the reconnect is refused as well, until the refusal is switched off.
+    QVERIFY(post(m_ports.website, "/__control/stream-cut?refuse=1"));
+    QCOMPARE(readStream(m_ports.proxy, "/ilvo-fm/stream", 300ms).status, 503);
+    QVERIFY(post(m_ports.website, "/__control/stream-refuse?on=0"));
+    QCOMPARE(readStream(m_ports.proxy, "/ilvo-fm/stream", 300ms).status, 200);
 }
 
 void tst_DemoStation::listenerCountSwitch()
@@ -493,14 +532,26 @@ void tst_DemoStation::updateEndpoint_data()
     QTest::addColumn<bool>("available");
     QTest::addColumn<QString>("latest");
     QTest::addColumn<QString>("download");
-    const QString on = "/__control/update?on=1&latest=1.2.0&feature=Sharper+artwork&feature=Quieter+fans";
-    QTest::newRow("off") << "" << "current_version=1.0.0&device=linux" << 200 << false << "1.0.0" << "";
-    QTest::newRow("linux") << on << "current_version=1.0.0&device=linux" << 200 << true << "1.2.0" << "/download/ilvo-fm-1.2.0-amd64.deb";
-    QTest::newRow("windows") << on << "current_version=1.0.0&device=win32" << 200 << true << "1.2.0" << "/download/ilvo-fm-1.2.0-setup.exe";
-    QTest::newRow("already newer") << on << "current_version=1.10.0&device=darwin" << 200 << false << "1.10.0" << "";
-    QTest::newRow("unknown device") << on << "current_version=1.0.0&device=amiga" << 200 << false << "1.0.0" << "";
-    QTest::newRow("no device") << on << "current_version=1.0.0" << 400 << false << "" << "";
-    QTest::newRow("odd version") << on << "current_version=1.0.0%3Cb%3E&device=linux" << 400 << false << "" << "";
+    const QString on
+        = "/__control/update?on=1&latest=1.2.0&feature=Sharper+artwork&feature=Quieter+fans";
+    QTest::newRow("off") << ""
+                         << "current_version=1.0.0&device=linux" << 200 << false << "1.0.0"
+                         << "";
+    QTest::newRow("linux") << on << "current_version=1.0.0&device=linux" << 200 << true << "1.2.0"
+                           << "/download/ilvo-fm-1.2.0-amd64.deb";
+    QTest::newRow("windows") << on << "current_version=1.0.0&device=win32" << 200 << true << "1.2.0"
+                             << "/download/ilvo-fm-1.2.0-setup.exe";
+    QTest::newRow("already newer")
+        << on << "current_version=1.10.0&device=darwin" << 200 << false << "1.10.0"
+        << "";
+    QTest::newRow("unknown device")
+        << on << "current_version=1.0.0&device=amiga" << 200 << false << "1.0.0"
+        << "";
+    QTest::newRow("no device") << on << "current_version=1.0.0" << 400 << false << ""
+                               << "";
+    QTest::newRow("odd version") << on << "current_version=1.0.0%3Cb%3E&device=linux" << 400
+                                 << false << ""
+                                 << "";
 }
 
 void tst_DemoStation::updateEndpoint()
@@ -522,7 +573,8 @@ void tst_DemoStation::updateEndpoint()
     }
     const QJsonObject data = doc["data"].toObject();
     QCOMPARE(data["update_available"].toBool(), available);
-    QCOMPARE(data["current_version"].toString(), QUrlQuery(query).queryItemValue("current_version"));
+    QCOMPARE(
+        data["current_version"].toString(), QUrlQuery(query).queryItemValue("current_version"));
     QCOMPARE(data["latest_version"].toString(), latest);
     const QString url = data["download_url"].toString();
     QCOMPARE(QUrl(url).path(), download);
@@ -599,7 +651,8 @@ void tst_DemoStation::bindCheckAndProfileErrors()
     else if (profile == "remote")
         path = writeProfile("remote.json", m_ports, "https://radio.example.org");
     QProcess check;
-    check.start(QStringLiteral(ILVO_DEMO_STATION), { "--profile", path, "--bind-check", "--quiet" });
+    check.start(
+        QStringLiteral(ILVO_DEMO_STATION), { "--profile", path, "--bind-check", "--quiet" });
     QVERIFY(check.waitForFinished(10000));
     QCOMPARE(check.exitCode(), exitCode);
     QVERIFY(QString::fromUtf8(check.readAllStandardError()).contains(message));
@@ -613,7 +666,8 @@ void tst_DemoStation::mp3FramesAndVersions()
     const demo::Track &t = m_playlist->tracks()[0];
     // A cut-off last frame is reported, not streamed as garbage.
     error.clear();
-    QVERIFY(demo::splitMp3Frames(std::string_view(t.mp3).substr(0, t.mp3.size() - 100), error).empty());
+    QVERIFY(
+        demo::splitMp3Frames(std::string_view(t.mp3).substr(0, t.mp3.size() - 100), error).empty());
     QVERIFY(error.find("unexpected data") != std::string::npos);
     QVERIFY(t.seconds() >= 20 && t.seconds() <= 40);
 
