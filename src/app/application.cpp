@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/singleinstance.h"
+#include "commands/hostbridge.h"
 #include "config/documents.h"
 #include "config/identity.h"
 #include "windows/qtwindowservice.h"
@@ -38,6 +39,7 @@ Application::Application(QStringList arguments, QObject *parent)
     : QObject(parent),
       m_arguments(std::move(arguments)),
       m_windows(new QtWindowService(this)),
+      m_bridge(new HostBridge(*m_windows, this)),
       m_instance(new SingleInstance(SingleInstance::keyFor(identity().identifier),
                                     SingleInstance::defaultDirectory(), this))
 {
@@ -96,9 +98,9 @@ void Application::setUp()
 
 Result<void> Application::loadStore()
 {
-    // The key-value store loads here, first; its failure text is printed as it is
-    // ("failed to resolve app data dir").
-    return {};
+    // First in the set-up step; its failure text is printed as it is
+    // ("failed to resolve app data dir: ...").
+    return m_bridge->loadStore();
 }
 
 Result<void> Application::buildTray()

@@ -8,6 +8,7 @@
 
 namespace ilvo {
 
+class HostBridge;
 class QtWindowService;
 class SingleInstance;
 
@@ -15,7 +16,8 @@ class SingleInstance;
 // constructor creates every part (nothing can fail there), run() claims the
 // single instance, opens the main window once the event loop is ready and runs
 // the set-up step, where failures are reported and end the process.
-class Application : public QObject {
+class Application : public QObject
+{
     Q_OBJECT
 public:
     // `arguments` is the command line without the program name. The
@@ -27,6 +29,8 @@ public:
     int run();
 
     QtWindowService &windows() { return *m_windows; }
+    // The store, the relay, the commands and the page transports.
+    HostBridge &bridge() { return *m_bridge; }
 
     // Shows the main window and gives it the focus; failures are ignored.
     void showMainWindow();
@@ -45,6 +49,7 @@ private:
 
     QStringList m_arguments;
     QtWindowService *m_windows = nullptr;
+    HostBridge *m_bridge = nullptr;
     SingleInstance *m_instance = nullptr;
     // Without a tray to come back from, closing the main window minimises it.
     MainCloseBehaviour m_mainCloseBehaviour = MainCloseBehaviour::Hide;
