@@ -11,7 +11,8 @@ namespace ilvo {
 // the arguments object and be a JSON string; the first that is not stops the
 // decoding with a text naming the key, the command and the reason. Members
 // the command does not name are ignored.
-Result<QStringList> decodeArguments(const QString &command, const QStringList &keys, const QJsonValue &arguments);
+Result<QStringList> decodeArguments(
+    const QString &command, const QStringList &keys, const QJsonValue &arguments);
 
 // The name of a JSON value's type, as the refusal texts say it.
 QString jsonTypeName(const QJsonValue &value);

@@ -116,14 +116,15 @@ QString jsStringLiteral(const QString &text)
 QString bootstrapScript(const QString &token, const QString &origin)
 {
     QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    const QString channelClient = client.open(QIODevice::ReadOnly) ? QString::fromUtf8(client.readAll()) : QString();
+    const QString channelClient
+        = client.open(QIODevice::ReadOnly) ? QString::fromUtf8(client.readAll()) : QString();
     QString api = QString::fromUtf8(hostApi);
     api.replace(QStringLiteral("TOKEN"), jsStringLiteral(token));
     api.replace(QStringLiteral("ORIGIN"), jsStringLiteral(origin));
     // The channel client sits inside the same closure; its QWebChannel name
     // never reaches the page's global scope.
-    return QStringLiteral("(function () {\n'use strict';\nvar module;\n") + channelClient + u'\n' + api
-            + QStringLiteral("\n})();\n");
+    return QStringLiteral("(function () {\n'use strict';\nvar module;\n") + channelClient + u'\n'
+        + api + QStringLiteral("\n})();\n");
 }
 
 } // namespace ilvo

@@ -24,13 +24,13 @@ Result<QJsonValue> fromVoid(const Result<void> &result)
 
 } // namespace
 
-CommandTable::CommandTable(KeyValueStore &store, EventBus &events, MiniPlayerOperations &miniPlayer,
-                           QObject *parent)
-    : QObject(parent),
-      m_store(store),
-      m_events(events),
-      m_miniPlayer(miniPlayer),
-      m_fetch([](const QString &url, FetchDone done) { fetchJson(url, std::move(done)); })
+CommandTable::CommandTable(
+    KeyValueStore &store, EventBus &events, MiniPlayerOperations &miniPlayer, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_events(events)
+    , m_miniPlayer(miniPlayer)
+    , m_fetch([](const QString &url, FetchDone done) { fetchJson(url, std::move(done)); })
 {
 }
 
@@ -69,7 +69,8 @@ void CommandTable::call(const QString &name, const QJsonValue &arguments, Comman
         if (name != QLatin1String(command.name))
             continue;
         // No arguments at all read as the empty object.
-        const QJsonValue given = arguments.isUndefined() || arguments.isNull() ? QJsonValue(QJsonObject()) : arguments;
+        const QJsonValue given
+            = arguments.isUndefined() || arguments.isNull() ? QJsonValue(QJsonObject()) : arguments;
         Result<QStringList> decoded = decodeArguments(name, command.keys, given);
         if (!decoded.ok()) {
             reply(Result<QJsonValue>::failure(decoded.error()));
@@ -81,9 +82,10 @@ void CommandTable::call(const QString &name, const QJsonValue &arguments, Comman
         }
         // Tasks start from the event loop, after the caller has gone on, and
         // answer whenever they finish.
-        QTimer::singleShot(0, this, [this, body = command.body, args = decoded.value(), reply]() mutable {
-            (this->*body)(args, reply);
-        });
+        QTimer::singleShot(
+            0, this, [this, body = command.body, args = decoded.value(), reply]() mutable {
+                (this->*body)(args, reply);
+            });
         return;
     }
     reply(Result<QJsonValue>::failure(QStringLiteral("Command %1 not found").arg(name)));

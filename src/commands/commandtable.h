@@ -6,7 +6,6 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QStringList>
-
 #include <functional>
 
 namespace ilvo {
@@ -21,13 +20,14 @@ using CommandReply = std::function<void(Result<QJsonValue>)>;
 // decoded in the table's order before a body runs, so a refused call changes
 // nothing. At-once commands answer before call() returns; task commands answer
 // later, on this object's thread, in the order they finish.
-class CommandTable : public QObject {
+class CommandTable : public QObject
+{
     Q_OBJECT
 public:
     using Fetcher = std::function<void(const QString &url, FetchDone done)>;
 
     CommandTable(KeyValueStore &store, EventBus &events, MiniPlayerOperations &miniPlayer,
-                 QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     // Replaces the HTTP fetch (tests use a fake).
     void setFetcher(Fetcher fetcher) { m_fetch = std::move(fetcher); }
@@ -38,7 +38,8 @@ public:
 
 private:
     enum class Runs { AtOnce, Task };
-    struct Command {
+    struct Command
+    {
         const char *name;
         QStringList keys;
         Runs runs;

@@ -12,12 +12,12 @@
 namespace ilvo {
 
 HostBridge::HostBridge(QtWindowService &windows, QObject *parent)
-    : QObject(parent),
-      m_store(std::make_unique<KeyValueStore>()),
-      m_relay(new EventRelay(this)),
-      m_miniPlayer(std::make_unique<WindowMiniPlayer>(windows, *m_relay)),
-      m_autostart(createAutostart(defaultAutostartEntry())),
-      m_commands(new CommandTable(*m_store, *m_relay, *m_miniPlayer, this))
+    : QObject(parent)
+    , m_store(std::make_unique<KeyValueStore>())
+    , m_relay(new EventRelay(this))
+    , m_miniPlayer(std::make_unique<WindowMiniPlayer>(windows, *m_relay))
+    , m_autostart(createAutostart(defaultAutostartEntry()))
+    , m_commands(new CommandTable(*m_store, *m_relay, *m_miniPlayer, this))
 {
     TransportServices services;
     services.commands = m_commands;

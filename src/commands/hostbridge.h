@@ -3,7 +3,6 @@
 #include "common/result.h"
 
 #include <QObject>
-
 #include <memory>
 
 namespace ilvo {
@@ -18,7 +17,8 @@ class QtWindowService;
 // Everything the pages reach: the key-value store, the event relay, the
 // command table, start-with-login, and a page transport on every window the
 // window service creates. One per run, owned by the application.
-class HostBridge : public QObject {
+class HostBridge : public QObject
+{
     Q_OBJECT
 public:
     explicit HostBridge(QtWindowService &windows, QObject *parent = nullptr);

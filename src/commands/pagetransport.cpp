@@ -29,7 +29,8 @@ const QJsonValue null(QJsonValue::Null);
 QString randomToken()
 {
     QByteArray bytes(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    QRandomGenerator::system()->fillRange(
+        reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
 }
 
@@ -38,10 +39,10 @@ Result<QJsonValue> fromVoid(const Result<void> &result)
     return result.ok() ? Result<QJsonValue>(null) : Result<QJsonValue>::failure(result.error());
 }
 
-template <typename T>
-Result<QJsonValue> fromValue(const Result<T> &result)
+template <typename T> Result<QJsonValue> fromValue(const Result<T> &result)
 {
-    return result.ok() ? Result<QJsonValue>(QJsonValue(result.value())) : Result<QJsonValue>::failure(result.error());
+    return result.ok() ? Result<QJsonValue>(QJsonValue(result.value()))
+                       : Result<QJsonValue>::failure(result.error());
 }
 
 } // namespace
@@ -52,12 +53,15 @@ bool openWithSystemHandler(const QUrl &url)
 }
 
 PageTransport::PageTransport(QObject *parent, QString label, const TransportServices &services)
-    : QObject(parent), m_label(std::move(label)), m_services(services), m_token(randomToken())
+    : QObject(parent)
+    , m_label(std::move(label))
+    , m_services(services)
+    , m_token(randomToken())
 {
     m_endpoint = new HostEndpoint(
-            [this](const QString &token, const QString &documentId, int id, const QString &command,
-                   const QJsonValue &arguments) { handleCall(token, documentId, id, command, arguments); },
-            this);
+        [this](const QString &token, const QString &documentId, int id, const QString &command,
+            const QJsonValue &arguments) { handleCall(token, documentId, id, command, arguments); },
+        this);
     m_endpoint->setObjectName(QStringLiteral("ilvoHost"));
     if (!m_services.openUrl)
         m_services.openUrl = &openWithSystemHandler;
@@ -72,7 +76,8 @@ PageTransport::~PageTransport()
         m_relay->removeSink(this);
 }
 
-PageTransport *PageTransport::attach(QWebEnginePage *page, const QString &label, const TransportServices &services)
+PageTransport *PageTransport::attach(
+    QWebEnginePage *page, const QString &label, const TransportServices &services)
 {
     auto *transport = new PageTransport(page, label, services);
     transport->m_pageUrl = [page] { return page->url(); };
@@ -100,16 +105,18 @@ void PageTransport::guardNavigation(QWebEnginePage *page)
     // Only the application's own documents may be shown in the main frame; a
     // web address goes to the system's browser instead. Frames may show what
     // the content policy lets them.
-    connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
-        if (!request.isMainFrame() || isAppOrigin(request.url()))
-            return;
-        request.reject();
-        openOutside(request.url());
-    });
-    connect(page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-        // Not opened in any page: the request fails and no window appears.
-        openOutside(request.requestedUrl());
-    });
+    connect(page, &QWebEnginePage::navigationRequested, this,
+        [this](QWebEngineNavigationRequest &request) {
+            if (!request.isMainFrame() || isAppOrigin(request.url()))
+                return;
+            request.reject();
+            openOutside(request.url());
+        });
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+        [this](QWebEngineNewWindowRequest &request) {
+            // Not opened in any page: the request fails and no window appears.
+            openOutside(request.requestedUrl());
+        });
 }
 
 void PageTransport::openOutside(const QUrl &url)
@@ -121,8 +128,8 @@ void PageTransport::openOutside(const QUrl &url)
 
 // ---- calls ----------------------------------------------------------------
 
-void PageTransport::handleCall(const QString &token, const QString &documentId, int id, const QString &command,
-                               const QJsonValue &arguments)
+void PageTransport::handleCall(const QString &token, const QString &documentId, int id,
+    const QString &command, const QJsonValue &arguments)
 {
     QPointer<PageTransport> self(this);
     Reply reply = [self, documentId, id](Result<QJsonValue> result) {
@@ -137,7 +144,7 @@ void PageTransport::handleCall(const QString &token, const QString &documentId, 
     // The page's current address decides, not anything the call claims.
     if (token != m_token || !isAppOrigin(m_pageUrl())) {
         reply(Result<QJsonValue>::failure(
-                QStringLiteral("Call refused: %1 is not served to this document").arg(command)));
+            QStringLiteral("Call refused: %1 is not served to this document").arg(command)));
         return;
     }
     if (command.startsWith(QLatin1String(shellPrefix))) {
@@ -151,28 +158,33 @@ void PageTransport::handleCall(const QString &token, const QString &documentId, 
     m_services.commands->call(command, arguments, std::move(reply));
 }
 
-void PageTransport::callShell(const QString &command, const QString &documentId, const QJsonValue &arguments,
-                              Reply reply)
+void PageTransport::callShell(
+    const QString &command, const QString &documentId, const QJsonValue &arguments, Reply reply)
 {
     const std::optional<ShellOperation> operation = grantedShellOperation(command);
     if (!operation) {
-        reply(Result<QJsonValue>::failure(QStringLiteral("%1 not allowed: not in the granted operations").arg(command)));
+        reply(Result<QJsonValue>::failure(
+            QStringLiteral("%1 not allowed: not in the granted operations").arg(command)));
         return;
     }
     if (!isGrantedWindow(m_label)) {
-        reply(Result<QJsonValue>::failure(QStringLiteral("%1 not allowed in window \"%2\"").arg(command, m_label)));
+        reply(Result<QJsonValue>::failure(
+            QStringLiteral("%1 not allowed in window \"%2\"").arg(command, m_label)));
         return;
     }
-    const QJsonValue given = arguments.isUndefined() || arguments.isNull() ? QJsonValue(QJsonObject()) : arguments;
+    const QJsonValue given
+        = arguments.isUndefined() || arguments.isNull() ? QJsonValue(QJsonObject()) : arguments;
     WindowService *windows = m_services.windows;
     auto needWindows = [&]() {
         if (!windows)
-            reply(Result<QJsonValue>::failure(QStringLiteral("%1: no window service").arg(command)));
+            reply(
+                Result<QJsonValue>::failure(QStringLiteral("%1: no window service").arg(command)));
         return windows != nullptr;
     };
     auto needAutostart = [&]() {
         if (!m_services.autostart)
-            reply(Result<QJsonValue>::failure(QStringLiteral("%1: start-with-login is not available").arg(command)));
+            reply(Result<QJsonValue>::failure(
+                QStringLiteral("%1: start-with-login is not available").arg(command)));
         return m_services.autostart != nullptr;
     };
 
@@ -223,7 +235,8 @@ void PageTransport::callShell(const QString &command, const QString &documentId,
         const QJsonValue id = given.toObject().value(QStringLiteral("id"));
         if (!id.isDouble()) {
             reply(Result<QJsonValue>::failure(
-                    QStringLiteral("invalid args `id` for command `%1`: expected a number").arg(command)));
+                QStringLiteral("invalid args `id` for command `%1`: expected a number")
+                    .arg(command)));
             return;
         }
         if (documentId == m_documentId) {
@@ -242,11 +255,13 @@ void PageTransport::callShell(const QString &command, const QString &documentId,
         }
         const QString address = url.value().first();
         if (!isOpenableAddress(address)) {
-            reply(Result<QJsonValue>::failure(QStringLiteral("Not allowed to open address: %1").arg(address)));
+            reply(Result<QJsonValue>::failure(
+                QStringLiteral("Not allowed to open address: %1").arg(address)));
             return;
         }
         if (!m_services.openUrl(QUrl(address))) {
-            reply(Result<QJsonValue>::failure(QStringLiteral("Failed to open address: %1").arg(address)));
+            reply(Result<QJsonValue>::failure(
+                QStringLiteral("Failed to open address: %1").arg(address)));
             return;
         }
         reply(null);

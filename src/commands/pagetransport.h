@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-
 #include <functional>
 
 class QWebChannel;
@@ -21,7 +20,8 @@ class CommandTable;
 class WindowService;
 
 // What the pages of all windows reach through their transports.
-struct TransportServices {
+struct TransportServices
+{
     CommandTable *commands = nullptr;
     WindowService *windows = nullptr;
     EventRelay *relay = nullptr;
@@ -33,15 +33,20 @@ struct TransportServices {
 // The object the page's channel client sees. It only carries calls in and
 // answers and events out; every check happens in PageTransport.
 // Its only signals are the answers and the events, which the page may see.
-class HostEndpoint : public QObject {
+class HostEndpoint : public QObject
+{
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString &token, const QString &documentId, int id,
-                                       const QString &command, const QJsonValue &arguments)>;
-    HostEndpoint(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler)) { }
+        const QString &command, const QJsonValue &arguments)>;
+    HostEndpoint(Handler handler, QObject *parent)
+        : QObject(parent)
+        , m_handler(std::move(handler))
+    {
+    }
 
-    Q_INVOKABLE void call(const QString &token, const QString &documentId, int id, const QString &command,
-                          const QJsonValue &arguments)
+    Q_INVOKABLE void call(const QString &token, const QString &documentId, int id,
+        const QString &command, const QJsonValue &arguments)
     {
         m_handler(token, documentId, id, command, arguments);
     }
@@ -57,19 +62,21 @@ private:
 // One window's page transport: a QWebChannel on the page with one endpoint
 // bound to the window's label, the injected bootstrap (main frame only), and
 // the navigation guard that keeps foreign documents out of the window.
-class PageTransport : public QObject, public EventSink {
+class PageTransport : public QObject, public EventSink
+{
     Q_OBJECT
 public:
     // Attaches to the page (and lives as long as it). Call before the page
     // loads anything.
-    static PageTransport *attach(QWebEnginePage *page, const QString &label, const TransportServices &services);
+    static PageTransport *attach(
+        QWebEnginePage *page, const QString &label, const TransportServices &services);
     ~PageTransport() override;
 
     const QString &label() const { return m_label; }
 
     // Serves one framed call; the answer goes out as answered(documentId, id, ...).
     void handleCall(const QString &token, const QString &documentId, int id, const QString &command,
-                    const QJsonValue &arguments);
+        const QJsonValue &arguments);
 
     // EventSink
     bool listensFor(const QString &name) const override;
@@ -84,7 +91,8 @@ public:
 
 private:
     using Reply = std::function<void(Result<QJsonValue>)>;
-    void callShell(const QString &command, const QString &documentId, const QJsonValue &arguments, Reply reply);
+    void callShell(const QString &command, const QString &documentId, const QJsonValue &arguments,
+        Reply reply);
     void guardNavigation(QWebEnginePage *page);
     void openOutside(const QUrl &url);
 

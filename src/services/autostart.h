@@ -4,13 +4,13 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 namespace ilvo {
 
 // What the login entry starts: the running executable with "--hidden".
-struct AutostartEntry {
+struct AutostartEntry
+{
     QString name; // "Ilvo FM"
     QString identifier; // names the entry's file where the system uses files
     QString program; // full path of the executable
@@ -22,7 +22,8 @@ AutostartEntry defaultAutostartEntry();
 
 // Starting with the system at the user's log-in. Nothing is registered or
 // removed unless asked.
-class Autostart {
+class Autostart
+{
 public:
     virtual ~Autostart() = default;
     virtual Result<void> enable() = 0;

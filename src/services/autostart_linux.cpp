@@ -48,15 +48,16 @@ QString escapeValue(const QString &value)
 } // namespace
 
 XdgAutostart::XdgAutostart(AutostartEntry entry, QString configHome)
-    : m_entry(std::move(entry)), m_configHome(std::move(configHome))
+    : m_entry(std::move(entry))
+    , m_configHome(std::move(configHome))
 {
 }
 
 QString XdgAutostart::filePath() const
 {
     const QString home = m_configHome.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            : m_configHome;
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        : m_configHome;
     return home + QStringLiteral("/autostart/") + m_entry.identifier + QStringLiteral(".desktop");
 }
 
@@ -73,7 +74,7 @@ QByteArray XdgAutostart::desktopFile() const
                                         "Exec=%2\n"
                                         "StartupNotify=false\n"
                                         "Terminal=false\n")
-                                 .arg(escapeValue(m_entry.name), escapeValue(exec.join(u' ')));
+                             .arg(escapeValue(m_entry.name), escapeValue(exec.join(u' ')));
     return text.toUtf8();
 }
 
@@ -84,10 +85,12 @@ Result<void> XdgAutostart::enable()
         return Result<void>::failure(QStringLiteral("cannot create the folder of %1").arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Result<void>::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return Result<void>::failure(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     file.write(desktopFile());
     if (!file.commit())
-        return Result<void>::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return Result<void>::failure(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return {};
 }
 
@@ -95,7 +98,8 @@ Result<void> XdgAutostart::disable()
 {
     QFile file(filePath());
     if (file.exists() && !file.remove())
-        return Result<void>::failure(QStringLiteral("cannot remove %1: %2").arg(file.fileName(), file.errorString()));
+        return Result<void>::failure(
+            QStringLiteral("cannot remove %1: %2").arg(file.fileName(), file.errorString()));
     return {};
 }
 

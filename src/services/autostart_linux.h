@@ -6,7 +6,8 @@ namespace ilvo {
 
 // An XDG autostart entry: <config home>/autostart/<identifier>.desktop, where
 // the config home is $XDG_CONFIG_HOME or ~/.config.
-class XdgAutostart : public Autostart {
+class XdgAutostart : public Autostart
+{
 public:
     // An empty configHome means the user's own.
     explicit XdgAutostart(AutostartEntry entry, QString configHome = {});

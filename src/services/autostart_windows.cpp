@@ -9,9 +9,13 @@ namespace {
 
 // A value named by the entry under the current user's Run key, holding the
 // quoted executable path and the arguments.
-class RegistryAutostart : public Autostart {
+class RegistryAutostart : public Autostart
+{
 public:
-    explicit RegistryAutostart(AutostartEntry entry) : m_entry(std::move(entry)) { }
+    explicit RegistryAutostart(AutostartEntry entry)
+        : m_entry(std::move(entry))
+    {
+    }
 
     Result<void> enable() override
     {
@@ -40,13 +44,15 @@ public:
 private:
     static QString runKey()
     {
-        return QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+        return QStringLiteral(
+            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
     }
 
     static Result<void> check(const QSettings &settings)
     {
         if (settings.status() != QSettings::NoError)
-            return Result<void>::failure(QStringLiteral("cannot change the Run key of the registry"));
+            return Result<void>::failure(
+                QStringLiteral("cannot change the Run key of the registry"));
         return {};
     }
 

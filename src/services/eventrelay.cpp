@@ -6,7 +6,10 @@
 
 namespace ilvo {
 
-EventRelay::EventRelay(QObject *parent) : QObject(parent) { }
+EventRelay::EventRelay(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void EventRelay::addSink(EventSink *sink)
 {
@@ -23,8 +26,9 @@ void EventRelay::emitEvent(const QString &name, const QByteArray &jsonPayload)
 {
     if (QThread::currentThread() != thread()) {
         // Queued, so events from one thread keep their order.
-        QMetaObject::invokeMethod(this, [this, name, jsonPayload] { deliverHere(name, jsonPayload); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, name, jsonPayload] { deliverHere(name, jsonPayload); },
+            Qt::QueuedConnection);
         return;
     }
     deliverHere(name, jsonPayload);

@@ -8,7 +8,8 @@
 namespace ilvo {
 
 // One receiver of host events: a window's page.
-class EventSink {
+class EventSink
+{
 public:
     virtual ~EventSink() = default;
     virtual bool listensFor(const QString &name) const = 0;
@@ -18,7 +19,8 @@ public:
 // The host's event bus: hands each event to the sinks that listen for its
 // name, in the order the events were sent. Windows that registered nothing for
 // a name never see it, so the per-frame spectrum costs nothing there.
-class EventRelay : public QObject, public EventBus {
+class EventRelay : public QObject, public EventBus
+{
     Q_OBJECT
 public:
     explicit EventRelay(QObject *parent = nullptr);

@@ -10,7 +10,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
-
 #include <memory>
 
 namespace ilvo {
@@ -28,17 +27,21 @@ bool isWebAddress(const QUrl &url)
 // Qt's own HTTP client always adds a User-Agent, an Accept-Language and an
 // Accept-Encoding header; the request here must carry none of them, so this is
 // a small HTTP/1.1 GET over a plain or TLS socket.
-class Fetch : public QObject {
+class Fetch : public QObject
+{
 public:
     Fetch(QUrl url, FetchDone done, FetchOptions options)
-        : m_url(std::move(url)), m_done(std::move(done)), m_options(options)
+        : m_url(std::move(url))
+        , m_done(std::move(done))
+        , m_options(options)
     {
         m_idle.setSingleShot(true);
         m_idle.setInterval(m_options.inactivityLimit);
         connect(&m_idle, &QTimer::timeout, this, [this] {
-            fail(QStringLiteral("error sending request for url (%1): operation timed out after %2 ms without data")
-                         .arg(m_url.toString())
-                         .arg(m_options.inactivityLimit.count()));
+            fail(QStringLiteral(
+                "error sending request for url (%1): operation timed out after %2 ms without data")
+                     .arg(m_url.toString())
+                     .arg(m_options.inactivityLimit.count()));
         });
     }
 
@@ -120,9 +123,9 @@ private:
             if (m_stage == Stage::Done)
                 return;
         }
-        const QString what = m_stage == Stage::Body ? QStringLiteral("error reading a body from connection")
-                                                    : QStringLiteral("error sending request for url (%1)")
-                                                              .arg(m_url.toString());
+        const QString what = m_stage == Stage::Body
+            ? QStringLiteral("error reading a body from connection")
+            : QStringLiteral("error sending request for url (%1)").arg(m_url.toString());
         fail(what + QStringLiteral(": ") + m_socket->errorString());
     }
 
@@ -132,8 +135,9 @@ private:
             const qsizetype end = m_buffer.indexOf("\r\n\r\n");
             if (end < 0) {
                 if (m_buffer.size() > maxHeaderBytes)
-                    fail(QStringLiteral("error sending request for url (%1): response headers too large")
-                                 .arg(m_url.toString()));
+                    fail(QStringLiteral(
+                        "error sending request for url (%1): response headers too large")
+                             .arg(m_url.toString()));
                 return;
             }
             const QList<QByteArray> lines = m_buffer.left(end).split('\n');
@@ -141,9 +145,10 @@ private:
             const QList<QByteArray> statusParts = lines.first().trimmed().split(' ');
             bool numeric = false;
             const int status = statusParts.value(1).toInt(&numeric);
-            if (!statusParts.first().startsWith("HTTP/1.") || !numeric || status < 100 || status > 999) {
+            if (!statusParts.first().startsWith("HTTP/1.") || !numeric || status < 100
+                || status > 999) {
                 fail(QStringLiteral("error sending request for url (%1): invalid HTTP status line")
-                             .arg(m_url.toString()));
+                         .arg(m_url.toString()));
                 return;
             }
             if (status >= 100 && status < 200)
@@ -152,7 +157,8 @@ private:
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
                 if (colon > 0)
-                    m_headers.append({ lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed() });
+                    m_headers.append({ lines[i].left(colon).trimmed().toLower(),
+                        lines[i].mid(colon + 1).trimmed() });
             }
             handleStatus(status);
             return;
@@ -171,17 +177,18 @@ private:
     void handleStatus(int status)
     {
         const QByteArray location = header("location");
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        const bool redirect
+            = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (redirect && !location.isEmpty()) {
             const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
             if (++m_redirects > m_options.maxRedirects) {
                 fail(QStringLiteral("error following redirect for url (%1): too many redirects")
-                             .arg(m_url.toString()));
+                         .arg(m_url.toString()));
                 return;
             }
             if (!isWebAddress(next)) {
                 fail(QStringLiteral("error following redirect for url (%1): unsupported address %2")
-                             .arg(m_url.toString(), next.toString()));
+                         .arg(m_url.toString(), next.toString()));
                 return;
             }
             connectTo(next);
@@ -213,7 +220,8 @@ private:
         } else if (closed && m_contentLength < 0) {
             finish(m_buffer);
         } else if (closed) {
-            fail(QStringLiteral("error reading a body from connection: connection closed before the whole body arrived"));
+            fail(QStringLiteral("error reading a body from connection: connection closed before "
+                                "the whole body arrived"));
         }
     }
 
@@ -224,11 +232,13 @@ private:
                 const qsizetype lineEnd = m_buffer.indexOf("\r\n", m_chunkPos);
                 if (lineEnd < 0)
                     break;
-                const QByteArray sizeText = m_buffer.mid(m_chunkPos, lineEnd - m_chunkPos).split(';').first().trimmed();
+                const QByteArray sizeText
+                    = m_buffer.mid(m_chunkPos, lineEnd - m_chunkPos).split(';').first().trimmed();
                 bool ok = false;
                 const qlonglong size = sizeText.toLongLong(&ok, 16);
                 if (!ok || size < 0) {
-                    fail(QStringLiteral("error reading a body from connection: invalid chunk size"));
+                    fail(
+                        QStringLiteral("error reading a body from connection: invalid chunk size"));
                     return;
                 }
                 m_chunkPos = lineEnd + 2;
@@ -250,7 +260,8 @@ private:
             m_chunkPos = 0;
         }
         if (closed)
-            fail(QStringLiteral("error reading a body from connection: connection closed before the last chunk"));
+            fail(QStringLiteral(
+                "error reading a body from connection: connection closed before the last chunk"));
     }
 
     void finish(const QByteArray &body) { complete(parseJsonBody(body)); }
@@ -292,7 +303,8 @@ private:
 Result<QJsonValue> parseJsonBody(const QByteArray &body)
 {
     if (!isValidUtf8(body))
-        return Result<QJsonValue>::failure(QStringLiteral("error decoding response body: not valid UTF-8"));
+        return Result<QJsonValue>::failure(
+            QStringLiteral("error decoding response body: not valid UTF-8"));
     // QJsonDocument reads only arrays and objects at the top: wrapping the body
     // in an array reads any value, and exactly one element means exactly one
     // value with nothing but whitespace around it.
@@ -300,14 +312,14 @@ Result<QJsonValue> parseJsonBody(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson('[' + body + ']', &error);
     if (error.error != QJsonParseError::NoError)
         return Result<QJsonValue>::failure(
-                QStringLiteral("error decoding response body: %1 at offset %2")
-                        .arg(error.errorString())
-                        .arg(qMax(0, error.offset - 1)));
+            QStringLiteral("error decoding response body: %1 at offset %2")
+                .arg(error.errorString())
+                .arg(qMax(0, error.offset - 1)));
     const QJsonArray values = document.array();
     if (values.size() != 1)
         return Result<QJsonValue>::failure(values.isEmpty()
-                                                   ? QStringLiteral("error decoding response body: empty body")
-                                                   : QStringLiteral("error decoding response body: more than one value"));
+                ? QStringLiteral("error decoding response body: empty body")
+                : QStringLiteral("error decoding response body: more than one value"));
     return values.first();
 }
 
@@ -317,10 +329,11 @@ void fetchJson(const QString &url, FetchDone done, FetchOptions options)
     auto *fetch = new Fetch(address, std::move(done), options);
     if (!isWebAddress(address)) {
         const QString reason = !address.isValid() ? address.errorString()
-                : address.scheme().isEmpty()       ? QStringLiteral("relative URL without a base")
-                : address.host().isEmpty() && (address.scheme() == u"http" || address.scheme() == u"https")
-                        ? QStringLiteral("empty host")
-                        : QStringLiteral("URL scheme is not allowed");
+            : address.scheme().isEmpty()          ? QStringLiteral("relative URL without a base")
+            : address.host().isEmpty()
+                && (address.scheme() == u"http" || address.scheme() == u"https")
+            ? QStringLiteral("empty host")
+            : QStringLiteral("URL scheme is not allowed");
         const QString text = QStringLiteral("builder error for url (%1): %2").arg(url, reason);
         // Answer later, as every fetch does, so callers see one order of events.
         QTimer::singleShot(0, fetch, [fetch, text] { fetch->failNow(text); });

@@ -4,7 +4,6 @@
 
 #include <QJsonValue>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 
@@ -12,7 +11,8 @@ namespace ilvo {
 
 using FetchDone = std::function<void(Result<QJsonValue>)>;
 
-struct FetchOptions {
+struct FetchOptions
+{
     // A call fails when no byte moves for this long, so a stalled server
     // cannot leave a caller waiting for ever.
     std::chrono::milliseconds inactivityLimit = std::chrono::seconds(30);

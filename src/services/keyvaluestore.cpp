@@ -14,12 +14,15 @@ Result<QString> KeyValueStore::defaultFolder()
 {
     const QString folder = appDataDirectory();
     if (folder.isEmpty())
-        return Result<QString>::failure(
-                QStringLiteral("failed to resolve app data dir: the system names no per-user data folder"));
+        return Result<QString>::failure(QStringLiteral(
+            "failed to resolve app data dir: the system names no per-user data folder"));
     return folder;
 }
 
-KeyValueStore::KeyValueStore(FolderResolver resolveFolder) : m_resolveFolder(std::move(resolveFolder)) { }
+KeyValueStore::KeyValueStore(FolderResolver resolveFolder)
+    : m_resolveFolder(std::move(resolveFolder))
+{
+}
 
 std::optional<QString> KeyValueStore::resolvePath() const
 {
@@ -37,8 +40,8 @@ Result<void> KeyValueStore::load()
     if (!folder.ok()) {
         const QString error = folder.error();
         return Result<void>::failure(error.startsWith(u"failed to resolve app data dir")
-                                             ? error
-                                             : QStringLiteral("failed to resolve app data dir: ") + error);
+                ? error
+                : QStringLiteral("failed to resolve app data dir: ") + error);
     }
     const std::optional<QString> path = resolvePath();
     StoreEntries loaded;

@@ -5,7 +5,6 @@
 
 #include <QMutex>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -15,7 +14,8 @@ namespace ilvo {
 // back in full to "ilvo-storage.json" in the data folder after every change.
 // One lock guards the map and the file write, so each write on disk is one
 // complete state of the map.
-class KeyValueStore {
+class KeyValueStore
+{
 public:
     static constexpr char fileName[] = "ilvo-storage.json";
 

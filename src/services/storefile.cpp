@@ -15,9 +15,14 @@ void appendUnicodeEscape(QByteArray &out, char16_t unit)
 
 // ---- strict reader -------------------------------------------------------
 
-class Reader {
+class Reader
+{
 public:
-    explicit Reader(const QByteArray &bytes) : m_data(bytes.constData()), m_end(m_data + bytes.size()) { }
+    explicit Reader(const QByteArray &bytes)
+        : m_data(bytes.constData())
+        , m_end(m_data + bytes.size())
+    {
+    }
 
     std::optional<StoreEntries> readObjectOfStrings()
     {
@@ -60,7 +65,7 @@ private:
     void skipWhitespace()
     {
         while (m_cursor < m_end
-               && (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
+            && (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
             ++m_cursor;
     }
 
@@ -100,9 +105,7 @@ private:
             return std::nullopt;
         QString text;
         const char *runStart = m_cursor;
-        auto flushRun = [&] {
-            text += QString::fromUtf8(runStart, m_cursor - runStart);
-        };
+        auto flushRun = [&] { text += QString::fromUtf8(runStart, m_cursor - runStart); };
         while (m_cursor < m_end) {
             const unsigned char c = static_cast<unsigned char>(*m_cursor);
             if (c == '"') {
@@ -121,14 +124,30 @@ private:
             if (m_cursor == m_end)
                 return std::nullopt;
             switch (*m_cursor++) {
-            case '"': text += u'"'; break;
-            case '\\': text += u'\\'; break;
-            case '/': text += u'/'; break;
-            case 'b': text += u'\b'; break;
-            case 'f': text += u'\f'; break;
-            case 'n': text += u'\n'; break;
-            case 'r': text += u'\r'; break;
-            case 't': text += u'\t'; break;
+            case '"':
+                text += u'"';
+                break;
+            case '\\':
+                text += u'\\';
+                break;
+            case '/':
+                text += u'/';
+                break;
+            case 'b':
+                text += u'\b';
+                break;
+            case 'f':
+                text += u'\f';
+                break;
+            case 'n':
+                text += u'\n';
+                break;
+            case 'r':
+                text += u'\r';
+                break;
+            case 't':
+                text += u'\t';
+                break;
             case 'u': {
                 // Surrogate pairs come as two escapes; each unit is kept as
                 // it is, so a lone surrogate written by the encoder reads back.
@@ -202,14 +221,29 @@ void appendJsonString(QByteArray &out, const QString &text)
         const char16_t unit = text.at(i).unicode();
         const char *escape = nullptr;
         switch (unit) {
-        case u'"': escape = "\\\""; break;
-        case u'\\': escape = "\\\\"; break;
-        case u'\n': escape = "\\n"; break;
-        case u'\r': escape = "\\r"; break;
-        case u'\t': escape = "\\t"; break;
-        case u'\b': escape = "\\b"; break;
-        case u'\f': escape = "\\f"; break;
-        default: break;
+        case u'"':
+            escape = "\\\"";
+            break;
+        case u'\\':
+            escape = "\\\\";
+            break;
+        case u'\n':
+            escape = "\\n";
+            break;
+        case u'\r':
+            escape = "\\r";
+            break;
+        case u'\t':
+            escape = "\\t";
+            break;
+        case u'\b':
+            escape = "\\b";
+            break;
+        case u'\f':
+            escape = "\\f";
+            break;
+        default:
+            break;
         }
         const bool control = unit < 0x20 && !escape;
         bool loneSurrogate = false;

@@ -8,7 +8,8 @@
 
 using namespace ilvo;
 
-class tst_Autostart : public QObject {
+class tst_Autostart : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -23,7 +24,7 @@ namespace {
 AutostartEntry entryFor(const QString &program)
 {
     return { QStringLiteral("Ilvo FM"), QStringLiteral("fm.ilvo.desktop.player"), program,
-             { QStringLiteral("--hidden") } };
+        { QStringLiteral("--hidden") } };
 }
 
 QString execLine(const QByteArray &desktopFile)
@@ -74,10 +75,14 @@ void tst_Autostart::execLineQuoting_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "/usr/bin/ilvo-fm" << "\"/usr/bin/ilvo-fm\" \"--hidden\"";
-    QTest::newRow("quote and dollar") << "/home/a\"b/$x/ilvo" << "\"/home/a\\\\\"b/\\\\$x/ilvo\" \"--hidden\"";
-    QTest::newRow("backslash") << "/tmp/a\\b" << "\"/tmp/a\\\\\\\\b\" \"--hidden\"";
-    QTest::newRow("percent") << "/tmp/100%/ilvo" << "\"/tmp/100%%/ilvo\" \"--hidden\"";
+    QTest::newRow("plain") << "/usr/bin/ilvo-fm"
+                           << "\"/usr/bin/ilvo-fm\" \"--hidden\"";
+    QTest::newRow("quote and dollar") << "/home/a\"b/$x/ilvo"
+                                      << "\"/home/a\\\\\"b/\\\\$x/ilvo\" \"--hidden\"";
+    QTest::newRow("backslash") << "/tmp/a\\b"
+                               << "\"/tmp/a\\\\\\\\b\" \"--hidden\"";
+    QTest::newRow("percent") << "/tmp/100%/ilvo"
+                             << "\"/tmp/100%%/ilvo\" \"--hidden\"";
 }
 
 void tst_Autostart::execLineQuoting()

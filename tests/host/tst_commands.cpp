@@ -15,13 +15,18 @@ using namespace ilvo;
 
 namespace {
 
-class RecordingBus : public EventBus {
+class RecordingBus : public EventBus
+{
 public:
     QList<QPair<QString, QByteArray>> sent;
-    void emitEvent(const QString &name, const QByteArray &jsonPayload) override { sent.append({ name, jsonPayload }); }
+    void emitEvent(const QString &name, const QByteArray &jsonPayload) override
+    {
+        sent.append({ name, jsonPayload });
+    }
 };
 
-class FakeMiniPlayer : public MiniPlayerOperations {
+class FakeMiniPlayer : public MiniPlayerOperations
+{
 public:
     QStringList calls;
     QString failure;
@@ -49,7 +54,8 @@ QString decodedTextPayload(const QByteArray &payload)
 
 } // namespace
 
-class tst_Commands : public QObject {
+class tst_Commands : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -120,43 +126,55 @@ void tst_Commands::refusals_data()
 
     const QJsonValue none(QJsonObject {});
     QTest::newRow("unknown name") << "play" << none << "Command play not found";
-    QTest::newRow("wrong case keeps spelling") << "Store_get" << QJsonValue(parseObject(R"({"key":"a"})"))
-                                               << "Command Store_get not found";
+    QTest::newRow("wrong case keeps spelling")
+        << "Store_get" << QJsonValue(parseObject(R"({"key":"a"})"))
+        << "Command Store_get not found";
     QTest::newRow("trailing blank") << "get_platform " << none << "Command get_platform  not found";
     QTest::newRow("empty name") << "" << none << "Command  not found";
-    QTest::newRow("shell op is not a command") << "shell:minimize" << none << "Command shell:minimize not found";
+    QTest::newRow("shell op is not a command")
+        << "shell:minimize" << none << "Command shell:minimize not found";
 
-    QTest::newRow("store_get without key") << "store_get" << none << "command store_get missing required key key";
+    QTest::newRow("store_get without key")
+        << "store_get" << none << "command store_get missing required key key";
     QTest::newRow("store_set: key before value")
-            << "store_set" << none << "command store_set missing required key key";
-    QTest::newRow("store_set without value") << "store_set" << QJsonValue(parseObject(R"({"key":"a"})"))
-                                             << "command store_set missing required key value";
-    QTest::newRow("store_remove without key") << "store_remove" << QJsonValue(parseObject(R"({"value":"a"})"))
-                                              << "command store_remove missing required key key";
-    QTest::newRow("fetch_json without url") << "fetch_json" << QJsonValue(parseObject(R"({"URL":"http://x"})"))
-                                            << "command fetch_json missing required key url";
+        << "store_set" << none << "command store_set missing required key key";
+    QTest::newRow("store_set without value")
+        << "store_set" << QJsonValue(parseObject(R"({"key":"a"})"))
+        << "command store_set missing required key value";
+    QTest::newRow("store_remove without key")
+        << "store_remove" << QJsonValue(parseObject(R"({"value":"a"})"))
+        << "command store_remove missing required key key";
+    QTest::newRow("fetch_json without url")
+        << "fetch_json" << QJsonValue(parseObject(R"({"URL":"http://x"})"))
+        << "command fetch_json missing required key url";
     QTest::newRow("relay_radio_state without json")
-            << "relay_radio_state" << none << "command relay_radio_state missing required key json";
+        << "relay_radio_state" << none << "command relay_radio_state missing required key json";
     QTest::newRow("relay_freq_data without json")
-            << "relay_freq_data" << QJsonValue(parseObject(R"({"cmd":"x"})"))
-            << "command relay_freq_data missing required key json";
+        << "relay_freq_data" << QJsonValue(parseObject(R"({"cmd":"x"})"))
+        << "command relay_freq_data missing required key json";
     QTest::newRow("relay_radio_command without cmd")
-            << "relay_radio_command" << QJsonValue(parseObject(R"({"json":"x"})"))
-            << "command relay_radio_command missing required key cmd";
+        << "relay_radio_command" << QJsonValue(parseObject(R"({"json":"x"})"))
+        << "command relay_radio_command missing required key cmd";
 
-    QTest::newRow("number for value") << "store_set" << QJsonValue(parseObject(R"({"key":"a","value":1})"))
-                                      << "invalid args `value` for command `store_set`: invalid type: number, expected a string";
-    QTest::newRow("null key") << "store_get" << QJsonValue(parseObject(R"({"key":null})"))
-                              << "invalid args `key` for command `store_get`: invalid type: null, expected a string";
+    QTest::newRow("number for value")
+        << "store_set" << QJsonValue(parseObject(R"({"key":"a","value":1})"))
+        << "invalid args `value` for command `store_set`: invalid type: number, expected a string";
+    QTest::newRow("null key")
+        << "store_get" << QJsonValue(parseObject(R"({"key":null})"))
+        << "invalid args `key` for command `store_get`: invalid type: null, expected a string";
     QTest::newRow("boolean key before bad value")
-            << "store_set" << QJsonValue(parseObject(R"({"key":true,"value":2})"))
-            << "invalid args `key` for command `store_set`: invalid type: boolean, expected a string";
-    QTest::newRow("object json") << "relay_radio_state" << QJsonValue(parseObject(R"({"json":{"isPlaying":true}})"))
-                                 << "invalid args `json` for command `relay_radio_state`: invalid type: object, expected a string";
-    QTest::newRow("array url") << "fetch_json" << QJsonValue(parseObject(R"({"url":["http://x"]})"))
-                               << "invalid args `url` for command `fetch_json`: invalid type: array, expected a string";
-    QTest::newRow("arguments not an object") << "store_get" << QJsonValue(QJsonArray { "a" })
-                                             << "invalid args for command store_get: expected an object, found array";
+        << "store_set" << QJsonValue(parseObject(R"({"key":true,"value":2})"))
+        << "invalid args `key` for command `store_set`: invalid type: boolean, expected a string";
+    QTest::newRow("object json") << "relay_radio_state"
+                                 << QJsonValue(parseObject(R"({"json":{"isPlaying":true}})"))
+                                 << "invalid args `json` for command `relay_radio_state`: invalid "
+                                    "type: object, expected a string";
+    QTest::newRow("array url")
+        << "fetch_json" << QJsonValue(parseObject(R"({"url":["http://x"]})"))
+        << "invalid args `url` for command `fetch_json`: invalid type: array, expected a string";
+    QTest::newRow("arguments not an object")
+        << "store_get" << QJsonValue(QJsonArray { "a" })
+        << "invalid args for command store_get: expected an object, found array";
 }
 
 void tst_Commands::refusals()
@@ -182,8 +200,9 @@ void tst_Commands::storeCommands()
     const QJsonValue key(QJsonObject { { "key", "ilvo_volume" } });
     QCOMPARE(callNow("store_get", key).value(), QJsonValue(QJsonValue::Null));
     // Members a command does not name are ignored.
-    QCOMPARE(callNow("store_set", parseObject(R"({"key":"ilvo_volume","value":"0.4","extra":5})")).value(),
-             QJsonValue(true));
+    QCOMPARE(callNow("store_set", parseObject(R"({"key":"ilvo_volume","value":"0.4","extra":5})"))
+                 .value(),
+        QJsonValue(true));
     QCOMPARE(callNow("store_get", key).value(), QJsonValue("0.4"));
     QFile file(m_dir->filePath("ilvo-storage.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -192,7 +211,8 @@ void tst_Commands::storeCommands()
     QCOMPARE(callNow("store_remove", key).value(), QJsonValue(true));
     QCOMPARE(callNow("store_get", key).value(), QJsonValue(QJsonValue::Null));
     // The empty text is a key and a value like any other.
-    QCOMPARE(callNow("store_set", parseObject(R"({"key":"","value":""})")).value(), QJsonValue(true));
+    QCOMPARE(
+        callNow("store_set", parseObject(R"({"key":"","value":""})")).value(), QJsonValue(true));
     QCOMPARE(callNow("store_get", parseObject(R"({"key":""})")).value(), QJsonValue(""));
 }
 
@@ -203,15 +223,30 @@ void tst_Commands::relayedTextsArriveUnchanged_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("not JSON") << "relay_radio_state" << "json" << "radio-state" << "{not json";
-    QTest::newRow("snapshot") << "relay_radio_state" << "json" << "radio-state"
+    QTest::newRow("not JSON") << "relay_radio_state"
+                              << "json"
+                              << "radio-state"
+                              << "{not json";
+    QTest::newRow("snapshot") << "relay_radio_state"
+                              << "json"
+                              << "radio-state"
                               << R"({"isPlaying":true,"volume":0.7,"title":"Ночь"})";
-    QTest::newRow("quotes, backslashes, breaks")
-            << "relay_freq_data" << "json" << "radio-freq-data" << "a \"q\" \\ b\nc\r\n\t</script>";
-    QTest::newRow("empty text") << "relay_freq_data" << "json" << "radio-freq-data" << "";
-    QTest::newRow("command") << "relay_radio_command" << "cmd" << "radio-execute" << "togglePlay";
-    QTest::newRow("lone surrogate") << "relay_radio_command" << "cmd" << "radio-execute"
-                                    << QString(QChar(0xD83C)) + QStringLiteral("x");
+    QTest::newRow("quotes, backslashes, breaks") << "relay_freq_data"
+                                                 << "json"
+                                                 << "radio-freq-data"
+                                                 << "a \"q\" \\ b\nc\r\n\t</script>";
+    QTest::newRow("empty text") << "relay_freq_data"
+                                << "json"
+                                << "radio-freq-data"
+                                << "";
+    QTest::newRow("command") << "relay_radio_command"
+                             << "cmd"
+                             << "radio-execute"
+                             << "togglePlay";
+    QTest::newRow("lone surrogate")
+        << "relay_radio_command"
+        << "cmd"
+        << "radio-execute" << QString(QChar(0xD83C)) + QStringLiteral("x");
 }
 
 void tst_Commands::relayedTextsArriveUnchanged()
@@ -238,7 +273,8 @@ void tst_Commands::relayEventsAndAnswers()
     for (int i = 0; i < 5; ++i)
         QVERIFY(callNow("relay_freq_data", QJsonObject { { "json", QString::number(i) } }).ok());
     QCOMPARE(m_bus.sent.size(), 6);
-    QCOMPARE(m_bus.sent.first(), qMakePair(QStringLiteral("radio-request-state"), QByteArray("null")));
+    QCOMPARE(
+        m_bus.sent.first(), qMakePair(QStringLiteral("radio-request-state"), QByteArray("null")));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(m_bus.sent[i + 1].second, "\"" + QByteArray::number(i) + "\"");
 }
@@ -259,9 +295,9 @@ void tst_Commands::fetchRunsAsTaskAndAnswersInFinishOrder()
 {
     QStringList answers;
     m_table->call("fetch_json", QJsonObject { { "url", "http://slow/" } },
-                  [&](Result<QJsonValue> r) { answers << r.value().toString(); });
+        [&](Result<QJsonValue> r) { answers << r.value().toString(); });
     m_table->call("fetch_json", QJsonObject { { "url", "http://fast/" } },
-                  [&](Result<QJsonValue> r) { answers << r.value().toString(); });
+        [&](Result<QJsonValue> r) { answers << r.value().toString(); });
     // Tasks return to the caller at once; at-once commands are still served.
     QVERIFY(answers.isEmpty());
     QVERIFY(callNow("get_platform", QJsonObject {}).ok());
@@ -275,7 +311,8 @@ void tst_Commands::miniPlayerCommands()
     QCOMPARE(callNow("close_mini_player", QJsonObject {}).value(), QJsonValue(QJsonValue::Null));
     QCOMPARE(m_mini.calls, QStringList({ "open", "close" }));
     m_mini.failure = "create mini failed";
-    QCOMPARE(callNow("create_mini_player", QJsonObject {}).error(), QStringLiteral("create mini failed"));
+    QCOMPARE(callNow("create_mini_player", QJsonObject {}).error(),
+        QStringLiteral("create mini failed"));
 
     UnavailableMiniPlayer unavailable;
     CommandTable table(*m_store, m_bus, unavailable);
@@ -288,9 +325,9 @@ void tst_Commands::miniPlayerCommands()
 void tst_Commands::commandNamesAreTheEleven()
 {
     QCOMPARE(CommandTable::commandNames(),
-             QStringList({ "get_platform", "store_get", "store_set", "store_remove", "fetch_json",
-                           "relay_radio_state", "relay_freq_data", "relay_radio_command", "request_radio_state",
-                           "create_mini_player", "close_mini_player" }));
+        QStringList({ "get_platform", "store_get", "store_set", "store_remove", "fetch_json",
+            "relay_radio_state", "relay_freq_data", "relay_radio_command", "request_radio_state",
+            "create_mini_player", "close_mini_player" }));
 }
 
 QTEST_GUILESS_MAIN(tst_Commands)

@@ -16,7 +16,8 @@ namespace {
 
 // A loopback HTTP server with canned answers by path. It records every
 // request head it receives and the number of connections.
-class TestServer : public QObject {
+class TestServer : public QObject
+{
 public:
     TestServer()
     {
@@ -41,7 +42,7 @@ private:
     static QByteArray response(int status, const QByteArray &body, const QByteArray &extra = {})
     {
         return "HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
+            + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" + body;
     }
 
     void serve(QTcpSocket *socket)
@@ -64,11 +65,13 @@ private:
             socket->write(response(200, "\"Lunvar\""));
         } else if (path == "/object") {
             socket->write(response(200, R"({"nowPlayingInterval":15000,"name":"Ilvo FM"})",
-                                   "Content-Type: " + json + "\r\n"));
+                "Content-Type: " + json + "\r\n"));
         } else if (path == "/html") {
-            socket->write(response(200, R"({"ok":true})", "Content-Type: text/html; charset=utf-8\r\n"));
+            socket->write(
+                response(200, R"({"ok":true})", "Content-Type: text/html; charset=utf-8\r\n"));
         } else if (path == "/404") {
-            socket->write(response(404, R"({"error":"missing"})", "Content-Type: " + json + "\r\n"));
+            socket->write(
+                response(404, R"({"error":"missing"})", "Content-Type: " + json + "\r\n"));
         } else if (path == "/503") {
             socket->write(response(503, ""));
         } else if (path == "/599") {
@@ -77,8 +80,10 @@ private:
             socket->write(response(301, "", "Location: /object\r\n"));
         } else if (path.startsWith("/chain/")) {
             const int left = path.mid(7).toInt();
-            socket->write(left == 0 ? response(200, R"({"hops":"done"})")
-                                    : response(302, "", "Location: /chain/" + QByteArray::number(left - 1) + "\r\n"));
+            socket->write(left == 0
+                    ? response(200, R"({"hops":"done"})")
+                    : response(
+                        302, "", "Location: /chain/" + QByteArray::number(left - 1) + "\r\n"));
         } else if (path == "/trailing") {
             socket->write(response(200, R"({"a":1} {"b":2})"));
         } else if (path == "/garbage") {
@@ -99,7 +104,8 @@ private:
         } else if (path == "/continue") {
             socket->write("HTTP/1.1 100 Continue\r\n\r\n" + response(200, "[100]"));
         } else if (path == "/slow") {
-            QTimer::singleShot(400, socket, [socket] { socket->write(response(200, R"("slow")")); });
+            QTimer::singleShot(
+                400, socket, [socket] { socket->write(response(200, R"("slow")")); });
         } else if (path == "/fast") {
             socket->write(response(200, R"("fast")"));
         } else if (path == "/stall") {
@@ -116,7 +122,8 @@ private:
 std::optional<Result<QJsonValue>> fetchAndWait(const QString &url, FetchOptions options = {})
 {
     std::optional<Result<QJsonValue>> outcome;
-    fetchJson(url, [&outcome](Result<QJsonValue> result) { outcome = std::move(result); }, options);
+    fetchJson(
+        url, [&outcome](Result<QJsonValue> result) { outcome = std::move(result); }, options);
     if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000))
         return std::nullopt;
     return outcome;
@@ -124,7 +131,8 @@ std::optional<Result<QJsonValue>> fetchAndWait(const QString &url, FetchOptions 
 
 } // namespace
 
-class tst_JsonFetch : public QObject {
+class tst_JsonFetch : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -151,28 +159,39 @@ void tst_JsonFetch::answers_data()
     QTest::newRow("200 []") << "/array" << true << QJsonValue(QJsonArray()) << QString();
     QTest::newRow("200 null") << "/null" << true << QJsonValue(QJsonValue::Null) << QString();
     QTest::newRow("200 text") << "/text" << true << QJsonValue("Lunvar") << QString();
-    QTest::newRow("200 object")
-            << "/object" << true
-            << QJsonValue(QJsonObject { { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } }) << QString();
-    QTest::newRow("html content type") << "/html" << true << QJsonValue(QJsonObject { { "ok", true } }) << QString();
-    QTest::newRow("301 to 200")
-            << "/moved" << true
-            << QJsonValue(QJsonObject { { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } }) << QString();
-    QTest::newRow("10 redirects") << "/chain/10" << true << QJsonValue(QJsonObject { { "hops", "done" } })
-                                  << QString();
-    QTest::newRow("chunked") << "/chunked" << true << QJsonValue(QJsonArray { 1, 2, 3 }) << QString();
-    QTest::newRow("body until close") << "/untilclose" << true
-                                      << QJsonValue(QJsonObject { { "closed", true } }) << QString();
-    QTest::newRow("interim 100") << "/continue" << true << QJsonValue(QJsonArray { 100 }) << QString();
+    QTest::newRow("200 object") << "/object" << true
+                                << QJsonValue(QJsonObject {
+                                       { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } })
+                                << QString();
+    QTest::newRow("html content type")
+        << "/html" << true << QJsonValue(QJsonObject { { "ok", true } }) << QString();
+    QTest::newRow("301 to 200") << "/moved" << true
+                                << QJsonValue(QJsonObject {
+                                       { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } })
+                                << QString();
+    QTest::newRow("10 redirects") << "/chain/10" << true
+                                  << QJsonValue(QJsonObject { { "hops", "done" } }) << QString();
+    QTest::newRow("chunked") << "/chunked" << true << QJsonValue(QJsonArray { 1, 2, 3 })
+                             << QString();
+    QTest::newRow("body until close")
+        << "/untilclose" << true << QJsonValue(QJsonObject { { "closed", true } }) << QString();
+    QTest::newRow("interim 100") << "/continue" << true << QJsonValue(QJsonArray { 100 })
+                                 << QString();
 
     QTest::newRow("404 with JSON body") << "/404" << false << QJsonValue() << "HTTP 404 Not Found";
     QTest::newRow("503") << "/503" << false << QJsonValue() << "HTTP 503 Service Unavailable";
-    QTest::newRow("unknown status") << "/599" << false << QJsonValue() << "HTTP 599 <unknown status code>";
-    QTest::newRow("11 redirects") << "/chain/11" << false << QJsonValue() << "error following redirect";
-    QTest::newRow("second value") << "/trailing" << false << QJsonValue() << "error decoding response body";
-    QTest::newRow("stray text") << "/garbage" << false << QJsonValue() << "error decoding response body";
-    QTest::newRow("empty body") << "/empty" << false << QJsonValue() << "error decoding response body";
-    QTest::newRow("not UTF-8") << "/latin1" << false << QJsonValue() << "error decoding response body";
+    QTest::newRow("unknown status")
+        << "/599" << false << QJsonValue() << "HTTP 599 <unknown status code>";
+    QTest::newRow("11 redirects") << "/chain/11" << false << QJsonValue()
+                                  << "error following redirect";
+    QTest::newRow("second value") << "/trailing" << false << QJsonValue()
+                                  << "error decoding response body";
+    QTest::newRow("stray text") << "/garbage" << false << QJsonValue()
+                                << "error decoding response body";
+    QTest::newRow("empty body") << "/empty" << false << QJsonValue()
+                                << "error decoding response body";
+    QTest::newRow("not UTF-8") << "/latin1" << false << QJsonValue()
+                               << "error decoding response body";
     QTest::newRow("body cut short") << "/cut" << false << QJsonValue() << "error reading a body";
 }
 
@@ -225,7 +244,8 @@ void tst_JsonFetch::requestCarriesOnlyHostAndAccept()
     QCOMPARE(server.requests.size(), 2);
     const QString port = server.url("").section(':', 2);
     QCOMPARE(server.requests.first(),
-             QByteArray("GET /moved?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + port.toLatin1() + "\r\nAccept: */*"));
+        QByteArray(
+            "GET /moved?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + port.toLatin1() + "\r\nAccept: */*"));
     for (const QByteArray &request : std::as_const(server.requests)) {
         QVERIFY(!request.toLower().contains("user-agent"));
         QVERIFY(request.contains("\r\nAccept: */*"));

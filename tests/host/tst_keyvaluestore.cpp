@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdio>
 
 using namespace ilvo;
@@ -55,7 +54,8 @@ QString blobFor(int n)
 
 } // namespace
 
-class tst_KeyValueStore : public QObject {
+class tst_KeyValueStore : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -84,17 +84,16 @@ void tst_KeyValueStore::fileBytes_data()
     QTest::newRow("two entries") << StoreEntries { { "a", "1" }, { "b", "" } }
                                  << QByteArray("{\n  \"a\": \"1\",\n  \"b\": \"\"\n}");
     QTest::newRow("standard escapes")
-            << StoreEntries { { "q\"\\", "line\nbreak\ttab\r\b\f" } }
-            << QByteArray("{\n  \"q\\\"\\\\\": \"line\\nbreak\\ttab\\r\\b\\f\"\n}");
+        << StoreEntries { { "q\"\\", "line\nbreak\ttab\r\b\f" } }
+        << QByteArray("{\n  \"q\\\"\\\\\": \"line\\nbreak\\ttab\\r\\b\\f\"\n}");
     QTest::newRow("other controls as \\u")
-            << StoreEntries { { "k", QString(QChar(0x01)) + QChar(0x1f) } }
-            << QByteArray("{\n  \"k\": \"\\u0001\\u001f\"\n}");
+        << StoreEntries { { "k", QString(QChar(0x01)) + QChar(0x1f) } }
+        << QByteArray("{\n  \"k\": \"\\u0001\\u001f\"\n}");
     QTest::newRow("slash, non-ASCII and DEL as they are")
-            << StoreEntries { { "url", QStringLiteral("https://x/é—🎵\x7f") } }
-            << QStringLiteral("{\n  \"url\": \"https://x/é—🎵\x7f\"\n}").toUtf8();
-    QTest::newRow("lone surrogate escaped")
-            << StoreEntries { { "k", QString(QChar(0xD800)) } }
-            << QByteArray("{\n  \"k\": \"\\ud800\"\n}");
+        << StoreEntries { { "url", QStringLiteral("https://x/é—🎵\x7f") } }
+        << QStringLiteral("{\n  \"url\": \"https://x/é—🎵\x7f\"\n}").toUtf8();
+    QTest::newRow("lone surrogate escaped") << StoreEntries { { "k", QString(QChar(0xD800)) } }
+                                            << QByteArray("{\n  \"k\": \"\\ud800\"\n}");
 }
 
 void tst_KeyValueStore::fileBytes()
@@ -111,13 +110,14 @@ void tst_KeyValueStore::loadRules_data()
     QTest::addColumn<StoreEntries>("loaded");
 
     const StoreEntries empty;
-    QTest::newRow("written layout") << QByteArray("{\n  \"a\": \"1\"\n}") << StoreEntries { { "a", "1" } };
+    QTest::newRow("written layout")
+        << QByteArray("{\n  \"a\": \"1\"\n}") << StoreEntries { { "a", "1" } };
     QTest::newRow("compact, whitespace around") << QByteArray(" \r\n\t{\"a\":\"1\",\"b\":\"2\"} \n")
                                                 << StoreEntries { { "a", "1" }, { "b", "2" } };
-    QTest::newRow("repeated key: last wins") << QByteArray(R"({"k":"first","k":"second"})")
-                                             << StoreEntries { { "k", "second" } };
-    QTest::newRow("escapes incl. surrogate pair")
-            << QByteArray(R"({"k":"\u00e9\/\ud83c\udfb5"})") << StoreEntries { { "k", QStringLiteral("é/🎵") } };
+    QTest::newRow("repeated key: last wins")
+        << QByteArray(R"({"k":"first","k":"second"})") << StoreEntries { { "k", "second" } };
+    QTest::newRow("escapes incl. surrogate pair") << QByteArray(
+        R"({"k":"\u00e9\/\ud83c\udfb5"})") << StoreEntries { { "k", QStringLiteral("é/🎵") } };
     QTest::newRow("empty file") << QByteArray() << empty;
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":\"1\"}") << empty;
     QTest::newRow("not UTF-8") << QByteArray("{\"a\":\"\xC3\x28\"}") << empty;
@@ -218,7 +218,8 @@ void tst_KeyValueStore::deletedFolderIsCreatedAgain()
     store.set(QStringLiteral("a"), QStringLiteral("1"));
     QVERIFY(QDir(folder).removeRecursively());
     store.set(QStringLiteral("b"), QStringLiteral("2"));
-    QCOMPARE(readFile(folder + "/ilvo-storage.json"), QByteArray("{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}"));
+    QCOMPARE(readFile(folder + "/ilvo-storage.json"),
+        QByteArray("{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}"));
 }
 
 void tst_KeyValueStore::failedWriteKeepsChangeInMemory()
@@ -236,7 +237,7 @@ void tst_KeyValueStore::failedWriteKeepsChangeInMemory()
     QVERIFY(QFile::remove(blocked));
     store.set(QStringLiteral("b"), QStringLiteral("2"));
     QCOMPARE(readFile(blocked + "/data/ilvo-storage.json"),
-             QByteArray("{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}"));
+        QByteArray("{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}"));
 }
 
 void tst_KeyValueStore::unresolvableFolderFailsLoad()
@@ -267,14 +268,18 @@ void tst_KeyValueStore::killedWriterLeavesCompleteState()
         KeyValueStore store(folderAt(dir.path()));
         QVERIFY(store.load().ok());
         const StoreEntries entries = store.entries();
-        QVERIFY2(!entries.empty(), qPrintable(QStringLiteral("round %1: file did not load").arg(round)));
+        QVERIFY2(
+            !entries.empty(), qPrintable(QStringLiteral("round %1: file did not load").arg(round)));
         bool numeric = false;
         const int n = entries.at(QStringLiteral("counter")).toInt(&numeric);
         QVERIFY(numeric);
-        const QString blob = entries.count(QStringLiteral("blob")) ? entries.at(QStringLiteral("blob")) : QString();
+        const QString blob = entries.count(QStringLiteral("blob"))
+            ? entries.at(QStringLiteral("blob"))
+            : QString();
         // Either the counter step or the blob step of state n was the last complete write.
         const bool earlier = n == 1 ? blob.isEmpty() : blob == blobFor(n - 1);
-        QVERIFY2(earlier || blob == blobFor(n), qPrintable(QStringLiteral("round %1: torn state").arg(round)));
+        QVERIFY2(earlier || blob == blobFor(n),
+            qPrintable(QStringLiteral("round %1: torn state").arg(round)));
         QVERIFY(entries.size() <= 2);
         QVERIFY(decodeStoreFile(readFile(path)).has_value());
     }

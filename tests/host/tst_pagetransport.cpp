@@ -17,36 +17,49 @@ using namespace ilvo;
 
 namespace {
 
-class FakeAutostart : public Autostart {
+class FakeAutostart : public Autostart
+{
 public:
     bool enabled = false;
-    Result<void> enable() override { enabled = true; return {}; }
-    Result<void> disable() override { enabled = false; return {}; }
+    Result<void> enable() override
+    {
+        enabled = true;
+        return {};
+    }
+    Result<void> disable() override
+    {
+        enabled = false;
+        return {};
+    }
     Result<bool> isEnabled() const override { return enabled; }
 };
 
 // One window's page without a web engine: calls go in through handleCall,
 // answers and events are collected from the endpoint's signals.
-struct Page {
+struct Page
+{
     Page(const QString &label, const TransportServices &services)
         : transport(nullptr, label, services)
     {
         transport.setPageUrlForTesting([this] { return url; });
         QObject::connect(transport.endpoint(), &HostEndpoint::answered,
-                         [this](const QString &doc, int id, bool ok, const QJsonValue &value) {
-                             if (doc == documentId)
-                                 answers.insert(id, { ok, value });
-                         });
+            [this](const QString &doc, int id, bool ok, const QJsonValue &value) {
+                if (doc == documentId)
+                    answers.insert(id, { ok, value });
+            });
         QObject::connect(transport.endpoint(), &HostEndpoint::eventSent,
-                         [this](const QString &name, const QString &payload) { events.append({ name, payload }); });
+            [this](const QString &name, const QString &payload) {
+                events.append({ name, payload });
+            });
     }
 
     // Calls and waits for the answer: (ok, value or failure text).
-    QPair<bool, QJsonValue> invoke(const QString &command, const QJsonValue &arguments = QJsonObject {},
-                                   const QString &token = {})
+    QPair<bool, QJsonValue> invoke(const QString &command,
+        const QJsonValue &arguments = QJsonObject {}, const QString &token = {})
     {
         const int id = nextId++;
-        transport.handleCall(token.isNull() ? transport.token() : token, documentId, id, command, arguments);
+        transport.handleCall(
+            token.isNull() ? transport.token() : token, documentId, id, command, arguments);
         if (!answers.contains(id) && !QTest::qWaitFor([&] { return answers.contains(id); }, 5000))
             return { false, QJsonValue("<no answer>") };
         return answers.take(id);
@@ -62,7 +75,8 @@ struct Page {
 
 } // namespace
 
-class tst_PageTransport : public QObject {
+class tst_PageTransport : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -132,15 +146,15 @@ void tst_PageTransport::grantTable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("granted");
-    for (const char *name : { "shell:minimize", "shell:maximize", "shell:unmaximize", "shell:is_maximized",
-                              "shell:close", "shell:start_dragging", "shell:listen", "shell:unlisten", "shell:open",
-                              "shell:autostart_enable", "shell:autostart_disable", "shell:autostart_is_enabled",
-                              "shell:os_platform" })
+    for (const char *name : { "shell:minimize", "shell:maximize", "shell:unmaximize",
+             "shell:is_maximized", "shell:close", "shell:start_dragging", "shell:listen",
+             "shell:unlisten", "shell:open", "shell:autostart_enable", "shell:autostart_disable",
+             "shell:autostart_is_enabled", "shell:os_platform" })
         QTest::newRow(name) << name << true;
     // Destroying, un-minimising, toggling and every setter stay refused.
-    for (const char *name : { "shell:destroy", "shell:unminimize", "shell:toggle_maximize", "shell:set_size",
-                              "shell:set_position", "shell:set_always_on_top", "shell:set_title", "shell:center",
-                              "shell:emit", "shell:Minimize", "shell:minimize ", "shell:" })
+    for (const char *name : { "shell:destroy", "shell:unminimize", "shell:toggle_maximize",
+             "shell:set_size", "shell:set_position", "shell:set_always_on_top", "shell:set_title",
+             "shell:center", "shell:emit", "shell:Minimize", "shell:minimize ", "shell:" })
         QTest::newRow(name) << name << false;
 }
 
@@ -153,7 +167,8 @@ void tst_PageTransport::grantTable()
     const auto answer = page.invoke(name);
     if (!granted) {
         QVERIFY(!answer.first);
-        QVERIFY2(answer.second.toString().contains("not allowed"), qPrintable(answer.second.toString()));
+        QVERIFY2(
+            answer.second.toString().contains("not allowed"), qPrintable(answer.second.toString()));
     }
 }
 
@@ -201,10 +216,13 @@ void tst_PageTransport::foreignDocumentsAreRefused()
     page.url = QUrl(pageUrl);
     const QString token = rightToken ? QString() : QStringLiteral("guess");
     for (const QString &command : { QStringLiteral("store_set"), QStringLiteral("get_platform"),
-                                    QStringLiteral("shell:open"), QStringLiteral("shell:close") }) {
-        const auto answer = page.invoke(command, QJsonObject { { "key", "k" }, { "value", "v" }, { "url", "https://x.example" } }, token);
+             QStringLiteral("shell:open"), QStringLiteral("shell:close") }) {
+        const auto answer = page.invoke(command,
+            QJsonObject { { "key", "k" }, { "value", "v" }, { "url", "https://x.example" } },
+            token);
         QVERIFY(!answer.first);
-        QVERIFY2(answer.second.toString().startsWith("Call refused"), qPrintable(answer.second.toString()));
+        QVERIFY2(answer.second.toString().startsWith("Call refused"),
+            qPrintable(answer.second.toString()));
     }
     QVERIFY(m_store->entries().empty());
     QVERIFY(m_opened.isEmpty());
@@ -216,7 +234,8 @@ void tst_PageTransport::otherWindowsGetNoShellOperations()
     Page other("settings", m_services);
     const auto refused = other.invoke("shell:minimize");
     QVERIFY(!refused.first);
-    QCOMPARE(refused.second.toString(), QStringLiteral("shell:minimize not allowed in window \"settings\""));
+    QCOMPARE(refused.second.toString(),
+        QStringLiteral("shell:minimize not allowed in window \"settings\""));
     QVERIFY(m_windows.calls.isEmpty());
     // The host's own commands are not part of the grant.
     QCOMPARE(other.invoke("get_platform").first, true);
@@ -226,13 +245,14 @@ void tst_PageTransport::windowOperationsActOnCallingWindow()
 {
     Page mini("mini", m_services);
     for (const char *operation : { "shell:minimize", "shell:maximize", "shell:unmaximize",
-                                   "shell:start_dragging", "shell:close" }) {
+             "shell:start_dragging", "shell:close" }) {
         const auto answer = mini.invoke(operation);
         QVERIFY2(answer.first, operation);
         QCOMPARE(answer.second, QJsonValue(QJsonValue::Null));
     }
-    QCOMPARE(m_windows.calls, QStringList({ "minimize mini", "maximize mini", "unmaximize mini",
-                                            "startDragging mini", "close mini" }));
+    QCOMPARE(m_windows.calls,
+        QStringList({ "minimize mini", "maximize mini", "unmaximize mini", "startDragging mini",
+            "close mini" }));
     Page main("main", m_services);
     QCOMPARE(main.invoke("shell:is_maximized").second.type(), QJsonValue::Bool);
     m_windows.failing.insert("minimize main");
@@ -245,17 +265,19 @@ void tst_PageTransport::openChecksTheAddress()
 {
     Page page("main", m_services);
     QCOMPARE(page.invoke("shell:open", QJsonObject { { "url", "https://ilvo.example/a?b=1" } }),
-             qMakePair(true, QJsonValue(QJsonValue::Null)));
+        qMakePair(true, QJsonValue(QJsonValue::Null)));
     QCOMPARE(m_opened, QList<QUrl>({ QUrl("https://ilvo.example/a?b=1") }));
 
     const auto refused = page.invoke("shell:open", QJsonObject { { "url", "file:///etc/passwd" } });
     QVERIFY(!refused.first);
-    QCOMPARE(refused.second.toString(), QStringLiteral("Not allowed to open address: file:///etc/passwd"));
+    QCOMPARE(refused.second.toString(),
+        QStringLiteral("Not allowed to open address: file:///etc/passwd"));
     QVERIFY(!page.invoke("shell:open", QJsonObject { { "url", 5 } }).first);
     QCOMPARE(m_opened.size(), 1);
 
     m_openSucceeds = false;
-    QVERIFY(!page.invoke("shell:open", QJsonObject { { "url", "mailto:studio@ilvo-fm.example" } }).first);
+    QVERIFY(!page.invoke("shell:open", QJsonObject { { "url", "mailto:studio@ilvo-fm.example" } })
+                 .first);
 }
 
 void tst_PageTransport::autostartAndPlatform()
@@ -280,15 +302,17 @@ void tst_PageTransport::eventsReachOnlyListeningWindows()
 
     const QString text = "{\"isPlaying\":true,\"title\":\"a \\\"b\\\"\\n\"}";
     QCOMPARE(main.invoke("relay_radio_state", QJsonObject { { "json", text } }),
-             qMakePair(true, QJsonValue(QJsonValue::Null)));
+        qMakePair(true, QJsonValue(QJsonValue::Null)));
     QVERIFY(mini.invoke("relay_radio_command", QJsonObject { { "cmd", "togglePlay" } }).first);
     QVERIFY(main.invoke("relay_freq_data", QJsonObject { { "json", "[1,2,3]" } }).first);
 
     // The sender is not among the receivers unless it listens itself.
-    QCOMPARE(main.events, (QList<QPair<QString, QString>>({ { "radio-execute", "\"togglePlay\"" } })));
+    QCOMPARE(
+        main.events, (QList<QPair<QString, QString>>({ { "radio-execute", "\"togglePlay\"" } })));
     QCOMPARE(mini.events.size(), 1);
     QCOMPARE(mini.events.first().first, QStringLiteral("radio-state"));
-    const QJsonValue payload = QJsonDocument::fromJson("[" + mini.events.first().second.toUtf8() + "]").array().first();
+    const QJsonValue payload
+        = QJsonDocument::fromJson("[" + mini.events.first().second.toUtf8() + "]").array().first();
     QCOMPARE(payload.toString(), text);
 }
 
@@ -300,7 +324,9 @@ void tst_PageTransport::unlistenAndNewDocumentStopDelivery()
     QVERIFY(first.first && second.first);
     QVERIFY(first.second != second.second);
 
-    auto relay = [&] { QVERIFY(mini.invoke("relay_freq_data", QJsonObject { { "json", "f" } }).first); };
+    auto relay = [&] {
+        QVERIFY(mini.invoke("relay_freq_data", QJsonObject { { "json", "f" } }).first);
+    };
     relay();
     QCOMPARE(mini.events.size(), 1); // one delivery per window; the page fans out to its handlers
     QVERIFY(mini.invoke("shell:unlisten", QJsonObject { { "id", first.second } }).first);
@@ -316,7 +342,8 @@ void tst_PageTransport::unlistenAndNewDocumentStopDelivery()
     QVERIFY(mini.invoke("shell:listen", QJsonObject { { "event", "radio-request-state" } }).first);
     QVERIFY(mini.invoke("relay_radio_state", QJsonObject { { "json", "s" } }).first);
     QVERIFY(mini.invoke("request_radio_state").first);
-    QCOMPARE(mini.events.last(), qMakePair(QStringLiteral("radio-request-state"), QStringLiteral("null")));
+    QCOMPARE(mini.events.last(),
+        qMakePair(QStringLiteral("radio-request-state"), QStringLiteral("null")));
     QCOMPARE(mini.events.size(), 3);
 
     QVERIFY(!mini.invoke("shell:listen", QJsonObject { { "event", 3 } }).first);
@@ -332,8 +359,8 @@ void tst_PageTransport::relayOrderIsCallOrder()
     for (int i = 0; i < 50; ++i) {
         const bool state = i % 3 == 0;
         QVERIFY(main.invoke(state ? "relay_radio_state" : "relay_freq_data",
-                            QJsonObject { { "json", QString::number(i) } })
-                        .first);
+                        QJsonObject { { "json", QString::number(i) } })
+                    .first);
         expected << QStringLiteral("\"%1\"").arg(i);
     }
     QStringList received;
