@@ -112,8 +112,12 @@ if(WIN32)
   install(SCRIPT "${ilvo_deploy_script}")
 endif()
 
-# ---- the Debian package ----------------------------------------------------
-set(CPACK_GENERATOR "DEB")
+# ---- the Debian package (a zip of the install folder on Windows) -----------
+if(WIN32)
+  set(CPACK_GENERATOR "ZIP")
+else()
+  set(CPACK_GENERATOR "DEB")
+endif()
 set(CPACK_PACKAGE_NAME "ilvo-fm")
 set(CPACK_PACKAGE_VENDOR "${ilvo_product}")
 set(CPACK_PACKAGE_VERSION "${ilvo_version}")
