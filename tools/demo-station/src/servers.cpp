@@ -194,6 +194,8 @@ void StationServers::setUp(Endpoint &e)
     httplib::Server &s = e.server;
     s.new_task_queue = [] { return new httplib::ThreadPool(kThreadsPerServer); };
     s.set_write_timeout(30, 0);
+    // Stopping waits for idle kept-alive connections to time out: keep that short.
+    s.set_keep_alive_timeout(1);
     // The library's default also sets SO_REUSEPORT, which lets a second station share the
     // ports silently; a stale station must make the new one fail instead.
     s.set_socket_options([](socket_t sock) {
