@@ -38,6 +38,26 @@ struct StreamRead
     bool endedCleanly = false;
 };
 
+// One finished exchange; status 0 when the station could not be reached.
+struct Reply
+{
+    int status = 0;
+    std::string body;
+    httplib::Headers headers;
+
+    bool ok() const { return status == 200; }
+    std::string header(const std::string &name) const
+    {
+        const auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+Reply replyOf(const httplib::Result &result)
+{
+    return result ? Reply { result->status, result->body, result->headers } : Reply {};
+}
+
 int freePort()
 {
     QTcpServer probe;
@@ -109,6 +129,7 @@ private slots:
     void manyListenersAtOnce();
     void nowPlayingHasStationShape();
     void nowPlayingFollowsStreamedTrack();
+    void pagesShowStationData();
     void everyAnswerAllowsAnyOrigin_data();
     void everyAnswerAllowsAnyOrigin();
     void preflightIsAnswered();
@@ -127,8 +148,8 @@ private slots:
     void mp3FramesAndVersions();
 
 private:
-    httplib::Result get(int port, const std::string &target);
-    httplib::Result post(int port, const std::string &target);
+    Reply get(int port, const std::string &target);
+    Reply post(int port, const std::string &target);
     QJsonObject nowPlaying();
     QString writeProfile(const QString &name, const Ports &ports, const QString &radioHost = {});
 
@@ -179,7 +200,7 @@ void tst_DemoStation::initTestCase()
 
 void tst_DemoStation::init()
 {
-    QVERIFY(post(m_ports.website, "/__control/reset"));
+    QVERIFY(post(m_ports.website, "/__control/reset").ok());
 }
 
 // SIGTERM with a listener still connected: the station ends promptly and cleanly.
@@ -187,7 +208,7 @@ void tst_DemoStation::cleanupTestCase()
 {
     std::thread listener([port = m_ports.proxy] { readStream(port, "/ilvo-fm/stream", 8s); });
     QTRY_COMPARE_WITH_TIMEOUT(
-        parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 1, 5000);
+        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 1, 5000);
     ::kill(pid_t(m_station.processId()), SIGTERM);
     QVERIFY(m_station.waitForFinished(5000));
     listener.join();
@@ -195,24 +216,24 @@ void tst_DemoStation::cleanupTestCase()
     QCOMPARE(m_station.exitCode(), 0);
 }
 
-httplib::Result tst_DemoStation::get(int port, const std::string &target)
+Reply tst_DemoStation::get(int port, const std::string &target)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(5, 0);
-    return client.Get(target);
+    return replyOf(client.Get(target));
 }
 
-httplib::Result tst_DemoStation::post(int port, const std::string &target)
+Reply tst_DemoStation::post(int port, const std::string &target)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(5, 0);
-    return client.Post(target);
+    return replyOf(client.Post(target));
 }
 
 QJsonObject tst_DemoStation::nowPlaying()
 {
     auto r = get(m_ports.radio, "/api/nowplaying/ilvo-fm");
-    return r && r->status == 200 ? parse(r->body).object() : QJsonObject {};
+    return r.ok() ? parse(r.body).object() : QJsonObject {};
 }
 
 // ---- the stream --------------------------------------------------------------------------
@@ -257,7 +278,7 @@ void tst_DemoStation::streamIsPacedMp3()
     QVERIFY2(perSecond > 16000 * 0.6 && perSecond < 16000 * 1.5, QByteArray::number(perSecond));
     QVERIFY(read.bytesAtMark >= 64000); // the burst arrives at once
 
-    const QJsonArray requests = parse(get(m_ports.website, "/__control/requests")->body).array();
+    const QJsonArray requests = parse(get(m_ports.website, "/__control/requests").body).array();
     QCOMPARE(requests.size(), 1);
     const QString query = target.mid(target.indexOf('?') + 1);
     QCOMPARE(requests[0]["server"].toString(), proxy ? "proxy" : "radio");
@@ -279,14 +300,14 @@ void tst_DemoStation::manyListenersAtOnce()
         });
     }
     QTRY_COMPARE_WITH_TIMEOUT(
-        parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 6, 3000);
+        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 6, 3000);
     for (auto &t : listeners)
         t.join();
     for (size_t bytes : received)
         QVERIFY(bytes > 40000);
     // Clients that hung up are noticed at the next write.
     QTRY_COMPARE_WITH_TIMEOUT(
-        parse(get(m_ports.website, "/__control/state")->body)["activeListeners"].toInt(), 0, 2000);
+        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 0, 2000);
 }
 
 // ---- now playing -------------------------------------------------------------------------
@@ -313,9 +334,9 @@ void tst_DemoStation::nowPlayingHasStationShape()
     const QUrl art(song["art"].toString());
     QCOMPARE(art.port(), m_ports.radio);
     const auto cover = get(m_ports.radio, art.path().toStdString());
-    QVERIFY(cover && cover->status == 200);
-    QCOMPARE(cover->get_header_value("Content-Type"), std::string("image/png"));
-    QVERIFY(cover->body.starts_with("\x89PNG"));
+    QCOMPARE(cover.status, 200);
+    QCOMPARE(cover.header("Content-Type"), std::string("image/png"));
+    QVERIFY(cover.body.starts_with("\x89PNG"));
 
     const QJsonArray history = doc["song_history"].toArray();
     QCOMPARE(history.size(), demo::kHistoryLength);
@@ -327,7 +348,7 @@ void tst_DemoStation::nowPlayingHasStationShape()
     }
     // The separate history service lists the same plays.
     const QJsonArray service
-        = parse(get(m_ports.radio, "/api/station/ilvo-fm/history")->body).array();
+        = parse(get(m_ports.radio, "/api/station/ilvo-fm/history").body).array();
     QCOMPARE(service.size(), history.size());
     QCOMPARE(service[0]["sh_id"], history[0]["sh_id"]);
 }
@@ -335,7 +356,7 @@ void tst_DemoStation::nowPlayingHasStationShape()
 void tst_DemoStation::nowPlayingFollowsStreamedTrack()
 {
     const QJsonObject before = nowPlaying()["now_playing"].toObject();
-    QVERIFY(post(m_ports.website, "/__control/skip"));
+    QVERIFY(post(m_ports.website, "/__control/skip").ok());
     const QJsonObject doc = nowPlaying();
     const QJsonObject now = doc["now_playing"].toObject();
     QCOMPARE(now["sh_id"].toInt(), before["sh_id"].toInt() + 1);
@@ -353,6 +374,24 @@ void tst_DemoStation::nowPlayingFollowsStreamedTrack()
     const std::string firstFrames = track->mp3.substr(offset, 4 * 1024 * 8);
     QVERIFY(read.bytes.size() > 1000);
     QVERIFY(firstFrames.find(read.bytes.substr(0, 418)) != std::string::npos);
+}
+
+void tst_DemoStation::pagesShowStationData()
+{
+    const QJsonObject doc = nowPlaying();
+    const std::string history = get(m_ports.radio, "/public/ilvo-fm/history").body;
+    const std::string lastTitle = doc["song_history"][0]["song"]["title"].toString().toStdString();
+    QVERIFY(history.find("<b>" + lastTitle + "</b>") != std::string::npos);
+    QVERIFY(history.find("/api/station/ilvo-fm/art/") != std::string::npos);
+
+    const std::string schedule = get(m_ports.radio, "/public/ilvo-fm/schedule/embed").body;
+    for (const char *day : { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" })
+        QVERIFY2(schedule.find(std::string(">") + day + "</th>") != std::string::npos, day);
+    QVERIFY(schedule.find("Soft sounds and warm voices, around the clock") != std::string::npos);
+    // Station texts are escaped, not pasted into the markup.
+    const std::string site = get(m_ports.website, "/").body;
+    QVERIFY(site.find("id=\"schedule\"") != std::string::npos);
+    QVERIFY(site.find("Folk &amp; Ambient") != std::string::npos);
 }
 
 // ---- headers -----------------------------------------------------------------------------
@@ -394,14 +433,13 @@ void tst_DemoStation::everyAnswerAllowsAnyOrigin()
     QFETCH(QString, type);
     const int ports[] = { m_ports.radio, m_ports.proxy, m_ports.website };
     const auto r = get(ports[server], target.toStdString());
-    QVERIFY(r);
-    QCOMPARE(r->status, status);
-    QCOMPARE(r->get_header_value("Access-Control-Allow-Origin"), std::string("*"));
-    QCOMPARE(QString::fromStdString(r->get_header_value("Content-Type")), type);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.header("Access-Control-Allow-Origin"), std::string("*"));
+    QCOMPARE(QString::fromStdString(r.header("Content-Type")), type);
     if (type == "application/json")
-        QVERIFY(!parse(r->body).isNull());
+        QVERIFY(!parse(r.body).isNull());
     if (type.startsWith("text/html"))
-        QVERIFY(r->body.starts_with("<!DOCTYPE html>"));
+        QVERIFY(r.body.starts_with("<!DOCTYPE html>"));
 }
 
 void tst_DemoStation::preflightIsAnswered()
@@ -440,12 +478,12 @@ void tst_DemoStation::stationConfigSwitch()
     QFETCH(bool, json);
     QFETCH(bool, shapeOk);
     if (control.contains("on=0"))
-        QVERIFY(post(m_ports.website, "/__control/config-invalid?on=1"));
+        QVERIFY(post(m_ports.website, "/__control/config-invalid?on=1").ok());
     if (!control.isEmpty())
-        QCOMPARE(post(m_ports.website, control.toStdString())->status, 200);
+        QCOMPARE(post(m_ports.website, control.toStdString()).status, 200);
     const auto r = get(m_ports.website, "/desktop/config.json");
-    QCOMPARE(r->status, status);
-    const QJsonDocument doc = parse(r->body);
+    QCOMPARE(r.status, status);
+    const QJsonDocument doc = parse(r.body);
     QCOMPARE(!doc.isNull(), json);
     // The player's shape check: six groups present and truthy.
     bool shape = doc.isObject();
@@ -468,25 +506,26 @@ void tst_DemoStation::stationConfigSwitch()
 
 void tst_DemoStation::nowPlayingAndStreamFaults()
 {
-    QVERIFY(post(m_ports.website, "/__control/nowplaying-503?on=1"));
-    QCOMPARE(get(m_ports.radio, "/api/nowplaying/ilvo-fm")->status, 503);
-    QVERIFY(post(m_ports.website, "/__control/nowplaying-503?on=0"));
-    QCOMPARE(get(m_ports.radio, "/api/nowplaying/ilvo-fm")->status, 200);
+    QVERIFY(post(m_ports.website, "/__control/nowplaying-503?on=1").ok());
+    QCOMPARE(get(m_ports.radio, "/api/nowplaying/ilvo-fm").status, 503);
+    QVERIFY(post(m_ports.website, "/__control/nowplaying-503?on=0").ok());
+    QCOMPARE(get(m_ports.radio, "/api/nowplaying/ilvo-fm").status, 200);
 
-    QVERIFY(post(m_ports.website, "/__control/stream-refuse"));
+    QVERIFY(post(m_ports.website, "/__control/stream-refuse").ok());
     const auto refused = readStream(m_ports.proxy, "/ilvo-fm/stream?ts=5", 1000ms);
     QCOMPARE(refused.status, 503);
     QCOMPARE(refused.cors, std::string("*"));
-    const QJsonArray requests = parse(get(m_ports.website, "/__control/requests")->body).array();
+    const QJsonArray requests = parse(get(m_ports.website, "/__control/requests").body).array();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0]["refused"].toBool(), true);
     // A web view's reconnect asks for a range; it must see the refusal, not a range error.
     httplib::Client client("127.0.0.1", m_ports.proxy);
-    QCOMPARE(client.Get("/ilvo-fm/stream?ts=5", { { "Range", "bytes=117029-" } })->status, 503);
-    QVERIFY(post(m_ports.website, "/__control/stream-refuse?on=0"));
+    QCOMPARE(
+        replyOf(client.Get("/ilvo-fm/stream?ts=5", { { "Range", "bytes=117029-" } })).status, 503);
+    QVERIFY(post(m_ports.website, "/__control/stream-refuse?on=0").ok());
     QCOMPARE(readStream(m_ports.proxy, "/ilvo-fm/stream?ts=6", 300ms).status, 200);
-    QVERIFY(post(m_ports.website, "/__control/requests/clear"));
-    QCOMPARE(parse(get(m_ports.website, "/__control/requests")->body).array().size(), 0);
+    QVERIFY(post(m_ports.website, "/__control/requests/clear").ok());
+    QCOMPARE(parse(get(m_ports.website, "/__control/requests").body).array().size(), 0);
 }
 
 void tst_DemoStation::cutDropsListenersOnly()
@@ -494,7 +533,7 @@ void tst_DemoStation::cutDropsListenersOnly()
     std::string cutAnswer;
     const auto cut = readStream(m_ports.proxy, "/ilvo-fm/stream", 5000ms, 0ms, [&] {
         std::this_thread::sleep_for(300ms);
-        cutAnswer = post(m_ports.website, "/__control/stream-cut")->body;
+        cutAnswer = post(m_ports.website, "/__control/stream-cut").body;
     });
     QCOMPARE(cut.status, 200);
     QVERIFY(!cut.bytes.empty());
@@ -505,20 +544,20 @@ void tst_DemoStation::cutDropsListenersOnly()
     QVERIFY(readStream(m_ports.radio, "/listen/ilvo-fm/radio.mp3", 500ms).bytes.size() > 20000);
 
     // With refuse=1 the reconnect is refused as well, until the refusal is switched off.
-    QVERIFY(post(m_ports.website, "/__control/stream-cut?refuse=1"));
+    QVERIFY(post(m_ports.website, "/__control/stream-cut?refuse=1").ok());
     QCOMPARE(readStream(m_ports.proxy, "/ilvo-fm/stream", 300ms).status, 503);
-    QVERIFY(post(m_ports.website, "/__control/stream-refuse?on=0"));
+    QVERIFY(post(m_ports.website, "/__control/stream-refuse?on=0").ok());
     QCOMPARE(readStream(m_ports.proxy, "/ilvo-fm/stream", 300ms).status, 200);
 }
 
 void tst_DemoStation::listenerCountSwitch()
 {
-    QVERIFY(post(m_ports.website, "/__control/listeners?count=42"));
+    QVERIFY(post(m_ports.website, "/__control/listeners?count=42").ok());
     QCOMPARE(nowPlaying()["listeners"].toObject()["current"].toInt(), 42);
-    QVERIFY(post(m_ports.website, "/__control/listeners?count=auto"));
+    QVERIFY(post(m_ports.website, "/__control/listeners?count=auto").ok());
     // The real count, once the earlier tests' listeners have been noticed gone.
     QTRY_COMPARE(nowPlaying()["listeners"].toObject()["current"].toInt(), 0);
-    QVERIFY(post(m_ports.website, "/__control/live?streamer=Tessa"));
+    QVERIFY(post(m_ports.website, "/__control/live?streamer=Tessa").ok());
     const QJsonObject live = nowPlaying()["live"].toObject();
     QCOMPARE(live["is_live"].toBool(), true);
     QCOMPARE(live["streamer_name"].toString(), "Tessa");
@@ -563,10 +602,10 @@ void tst_DemoStation::updateEndpoint()
     QFETCH(QString, latest);
     QFETCH(QString, download);
     if (!control.isEmpty())
-        QCOMPARE(post(m_ports.website, control.toStdString())->status, 200);
+        QCOMPARE(post(m_ports.website, control.toStdString()).status, 200);
     const auto r = get(m_ports.website, "/api/update.php?" + query.toStdString());
-    QCOMPARE(r->status, status);
-    const QJsonObject doc = parse(r->body).object();
+    QCOMPARE(r.status, status);
+    const QJsonObject doc = parse(r.body).object();
     if (status != 200) {
         QVERIFY(!doc.contains("data")); // the player then shows its version line
         return;
@@ -581,12 +620,12 @@ void tst_DemoStation::updateEndpoint()
     const QJsonArray features = data["changelog"]["features"].toArray();
     QCOMPARE(features.size(), available ? 2 : 0);
     if (available)
-        QCOMPARE(get(m_ports.website, QUrl(url).path().toStdString())->status, 200);
+        QCOMPARE(get(m_ports.website, QUrl(url).path().toStdString()).status, 200);
 }
 
 void tst_DemoStation::promotionsFeedIsServed()
 {
-    const QJsonObject feed = parse(get(m_ports.website, "/promotion/ads.json")->body).object();
+    const QJsonObject feed = parse(get(m_ports.website, "/promotion/ads.json").body).object();
     QCOMPARE(feed["version"].toInt(), 1);
     int activeNotices = 0;
     for (const QJsonValue n : feed["notices"].toArray())
@@ -599,8 +638,8 @@ void tst_DemoStation::promotionsFeedIsServed()
                 continue;
             QCOMPARE(QUrl(image).port(), m_ports.website);
             const auto picture = get(m_ports.website, QUrl(image).path().toStdString());
-            QVERIFY2(picture && picture->status == 200, qPrintable(image));
-            QVERIFY(picture->get_header_value("Content-Type").starts_with("image/"));
+            QVERIFY2(picture.ok(), qPrintable(image));
+            QVERIFY(picture.header("Content-Type").starts_with("image/"));
         }
     }
     QCOMPARE(feed["ads"][0]["buttonLabel"].toString(), "Visit Shop");
@@ -618,11 +657,11 @@ void tst_DemoStation::badSwitchValuesAreRefused_data()
 void tst_DemoStation::badSwitchValuesAreRefused()
 {
     QFETCH(QString, target);
-    const std::string before = get(m_ports.website, "/__control/state")->body;
-    QCOMPARE(post(m_ports.website, target.toStdString())->status, 400);
-    QCOMPARE(get(m_ports.website, "/__control/state")->body, before);
+    const std::string before = get(m_ports.website, "/__control/state").body;
+    QCOMPARE(post(m_ports.website, target.toStdString()).status, 400);
+    QCOMPARE(get(m_ports.website, "/__control/state").body, before);
     // Switches change only by POST.
-    QCOMPARE(get(m_ports.website, "/__control/stream-refuse?on=1")->status, 404);
+    QCOMPARE(get(m_ports.website, "/__control/stream-refuse?on=1").status, 404);
 }
 
 // ---- start-up ----------------------------------------------------------------------------
