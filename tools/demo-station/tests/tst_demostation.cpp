@@ -206,7 +206,8 @@ void tst_DemoStation::init()
 // SIGTERM with a listener still connected: the station ends promptly and cleanly.
 void tst_DemoStation::cleanupTestCase()
 {
-    std::thread listener([port = m_ports.proxy] { readStream(port, "/ilvo-fm/stream", 8s); });
+    // jthread: joined on every way out, a failed check included.
+    std::jthread listener([port = m_ports.proxy] { readStream(port, "/ilvo-fm/stream", 8s); });
     QTRY_COMPARE_WITH_TIMEOUT(
         parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 1, 5000);
     ::kill(pid_t(m_station.processId()), SIGTERM);
@@ -290,8 +291,8 @@ void tst_DemoStation::streamIsPacedMp3()
 
 void tst_DemoStation::manyListenersAtOnce()
 {
-    std::vector<std::thread> listeners;
-    std::vector<size_t> received(6);
+    std::vector<size_t> received(6); // declared first: outlives the threads writing to it
+    std::vector<std::jthread> listeners;
     for (size_t i = 0; i < received.size(); ++i) {
         listeners.emplace_back([&, i] {
             received[i] = readStream(i % 2 ? m_ports.proxy : m_ports.radio,
