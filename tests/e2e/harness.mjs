@@ -264,7 +264,8 @@ export class Session {
       const targets = await response.json();
       return targets.some((t) => t.type === "page" && t.url.endsWith(suffix));
     }, `the player's page at ${suffix}`, 30000);
-    const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
+    // A short protocol timeout: a call into a dead page fails the test quickly.
+    const browser = await puppeteer.connect({ browserURL, defaultViewport: null, protocolTimeout: 15000 });
     this.browsers.push(browser);
     return browser;
   }
@@ -283,6 +284,22 @@ export class Session {
       `a loaded page at ${suffix}`,
       30000,
     );
+  }
+
+  // Process ids of the web engine's renderers under a launched player. They are
+  // forked from the zygote, so they carry its command line; what marks them is
+  // a zygote parent.
+  async rendererPids(app) {
+    const { stdout } = await run("ps", ["-e", "-o", "pid=,ppid=,pgid=,args="]);
+    const group = stdout
+      .split("\n")
+      .map((line) => line.trim().split(/\s+/))
+      .filter(([, , pgid]) => Number(pgid) === app.process.pid)
+      .map(([pid, ppid, , ...args]) => ({ pid: Number(pid), ppid: Number(ppid), args }));
+    const zygotes = new Set(group.filter((p) => p.args.includes("--type=zygote")).map((p) => p.pid));
+    return group
+      .filter((p) => p.args.includes("--type=renderer") || (zygotes.has(p.ppid) && p.ppid !== app.process.pid))
+      .map((p) => p.pid);
   }
 
   // ---- the X server's view of the windows ----

@@ -47,29 +47,37 @@ describe("the main window", () => {
 
   it("resizes from its edges through the window manager", async () => {
     // Leave room on the right for the drag.
-    await session.x("xdotool", ["windowmove", mainId, "50", "50"]);
-    await waitFor(async () => (await session.geometry(mainId)).x === 50, "the window to move", 5000);
+    await session.x("xdotool", ["windowsize", mainId, "1000", "700", "windowmove", mainId, "50", "50"]);
+    await waitFor(async () => {
+      const g = await session.geometry(mainId);
+      return g.x === 50 && g.width === 1000;
+    }, "the window to move", 5000);
     const start = await session.geometry(mainId);
-    // Press inside the band along the right edge and drag outwards.
-    const x = start.x + start.width - 2;
+    // Press inside the band along the right edge and drag outwards, step by step
+    // until the window manager has taken the drag over (it may be slow to start).
+    let x = start.x + start.width - 2;
     const y = start.y + Math.round(start.height / 2);
-    await session.x("xdotool", ["mousemove", String(x), String(y), "sleep", "0.3", "mousedown", "1", "sleep", "0.3"]);
-    for (let step = 1; step <= 6; step += 1) {
-      await session.x("xdotool", ["mousemove", String(x + step * 20), String(y), "sleep", "0.1"]);
+    await session.x("xdotool", ["mousemove", String(x), String(y), "sleep", "0.2", "mousedown", "1"]);
+    try {
+      await waitFor(async () => {
+        x += 10;
+        await session.x("xdotool", ["mousemove", String(x), String(y)]);
+        return (await session.geometry(mainId)).width >= start.width + 40;
+      }, "the window to follow the drag", 15000, 150);
+    } finally {
+      await session.x("xdotool", ["mouseup", "1"]);
     }
-    await waitFor(async () => (await session.geometry(mainId)).width >= start.width + 100,
-      "the window to follow the drag", 5000);
-    await session.x("xdotool", ["mouseup", "1"]);
   });
 
   it("does not zoom the page from the keyboard or the wheel", async () => {
-    const width = await page.evaluate(() => innerWidth);
+    // Page zoom shows as a device pixel ratio other than the screen's 1.
+    assert.equal(await page.evaluate(() => devicePixelRatio), 1);
     const g = await session.geometry(mainId);
     await session.x("xdotool", ["mousemove", String(g.x + 300), String(g.y + 300), "click", "1"]);
     await session.x("xdotool", ["key", "ctrl+plus", "ctrl+equal", "ctrl+minus"]);
     await session.x("xdotool", ["keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"]);
     await sleep(500);
-    assert.equal(await page.evaluate(() => innerWidth), width);
+    assert.equal(await page.evaluate(() => devicePixelRatio), 1);
   });
 
   it("closing through the window manager hides it while the page runs on", async () => {
@@ -104,5 +112,22 @@ describe("the main window", () => {
     assert.doesNotMatch(state, /HIDDEN/);
     // Same page, still counting.
     assert.ok((await page.evaluate(() => window.__ticks)) > 0);
+  });
+
+  it("reloads the page when its renderer dies", async () => {
+    await page.evaluate(() => {
+      window.__beforeCrash = true;
+    });
+    const renderers = await session.rendererPids(player);
+    assert.ok(renderers.length > 0, "no renderer process found");
+    for (const pid of renderers) process.kill(pid, "SIGKILL");
+
+    const browser = page.browser();
+    await waitFor(async () => {
+      const fresh = await session.page(browser, "/index.html");
+      const state = await fresh.evaluate(() => ({ marker: window.__beforeCrash ?? false, title: document.title }));
+      return !state.marker && state.title === "Ilvo FM";
+    }, "a freshly loaded page", 30000);
+    assert.ok(player.running, "a renderer crash must not end the player");
   });
 });
