@@ -41,7 +41,8 @@ std::optional<HostAddress> loopbackAddress(
     HostAddress address;
     address.host = "127.0.0.1";
     address.port = url.port();
-    address.origin = "http://127.0.0.1:" + std::to_string(address.port);
+    // Documents name the host as the profile does, so they match the player's content policy.
+    address.origin = "http://" + host.toStdString() + ":" + std::to_string(address.port);
     return address;
 }
 
