@@ -9,7 +9,10 @@ import { installFakes, type FakeHostConfig, type HostCall } from "./fake-host";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 export const fixture = <T = any>(name: string): T => JSON.parse(readFileSync(join(here, "fixtures", name), "utf8"));
-const station = JSON.parse(readFileSync(join(here, "..", "..", "station", "demo.json"), "utf8"));
+/** The station profile the bundle is built with (the same choice as vite.config.ts). */
+export const station = JSON.parse(
+  readFileSync(join(here, "..", "..", "station", `${process.env.ILVO_STATION ?? "demo"}.json`), "utf8"),
+);
 
 export const hosts = station.hosts as { radioServer: string; streamProxy: string; website: string };
 export const NOW_PLAYING_PATH = "/api/nowplaying/ilvo-fm";

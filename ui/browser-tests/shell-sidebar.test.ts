@@ -1,12 +1,13 @@
 import { expect, test } from "vitest";
-import { openApp } from "./harness";
+import { openApp, station as profile } from "./harness";
 
+// The built-in addresses, in the sidebar's order.
 const station = {
-  website: "http://127.0.0.1:18473",
-  facebook: "https://facebook.example/ilvofm",
-  instagram: "https://instagram.example/ilvofm.radio",
-  android: "https://play.example/store/apps/details?id=fm.ilvo.mobile",
-  hosting: "https://hosting.example/?ref=ilvofm",
+  website: profile.hosts.website,
+  facebook: profile.social.facebook,
+  instagram: profile.social.instagram,
+  android: profile.social.googlePlay,
+  hosting: profile.social.hosting,
 };
 
 test("tabs: the active one is marked, Now Playing carries the live dot, a click switches", async () => {
