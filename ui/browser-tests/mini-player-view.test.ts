@@ -46,6 +46,11 @@ test("before any state: station name, tagline, station icon, play glyph, idle li
   expect(await app.attr("mini-play", "data-glyph")).toBe("play");
   expect(await app.page.$eval(".mini-live-label", (n) => (n as HTMLElement).innerText)).toBe("LIVE");
   expect(await drawnRows(app)).toEqual(IDLE_LINE);
+  // The window is translucent: nothing but the panel may be painted.
+  const grounds = await app.page.evaluate(() =>
+    [document.documentElement, document.body, document.getElementById("root")!].map((n) => getComputedStyle(n).backgroundColor),
+  );
+  expect(grounds).toEqual(["rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)"]);
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "request_radio_state"));
   expect(await app.listenerCount("radio-state")).toBe(1);
   expect(await app.listenerCount("radio-freq-data")).toBe(1);
