@@ -4,12 +4,17 @@
 #include "commands/hostbridge.h"
 #include "config/documents.h"
 #include "config/identity.h"
+#include "services/eventrelay.h"
+#include "tray/traycontroller.h"
+#include "windows/miniplayer.h"
 #include "windows/qtwindowservice.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,6 +31,12 @@ QIcon stationIcon()
     if (document)
         pixmap.loadFromData(decodeDocument(*document), "PNG");
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QImage stationImage()
+{
+    const EmbeddedDocument *document = findDocument(u"/assets/icon.png");
+    return document ? QImage::fromData(decodeDocument(*document), "PNG") : QImage();
 }
 
 } // namespace
@@ -105,8 +116,18 @@ Result<void> Application::loadStore()
 
 Result<void> Application::buildTray()
 {
-    // The tray icon and its menu are built here; without a system tray set
-    // m_mainCloseBehaviour to MainCloseBehaviour::Minimize.
+    // "Mini Player" returns at once: the opening runs from the event loop, as the
+    // create_mini_player task does, and its outcome is dropped.
+    const auto openMini = [this] {
+        QTimer::singleShot(0, this, [this] { (void)openMiniPlayer(*m_windows, m_bridge->events()); });
+    };
+    auto *tray = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
+    if (Result<void> built = tray->build(stationImage()); !built.ok())
+        return built;
+    // Without a tray a hidden main window could only come back through a second
+    // launch, so closing it minimises instead.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        m_mainCloseBehaviour = MainCloseBehaviour::Minimize;
     return {};
 }
 
