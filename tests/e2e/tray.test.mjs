@@ -85,3 +85,19 @@ describe("the tray", () => {
     assert.deepEqual(exit && { code: exit.code, signal: exit.signal }, { code: 0, signal: null }, player.output);
   });
 });
+
+describe("without a system tray", () => {
+  const session = useSession({ windowManager: true, audio: false });
+
+  it("closing the main window minimises it instead of hiding it", async () => {
+    const player = await session.launch([]);
+    await session.connect(player);
+    const id = await waitFor(async () => (await session.windows(MAIN_TITLE))[0], "the main window");
+    await session.x("wmctrl", ["-c", "Lunvar"]);
+    await waitFor(async () => /_NET_WM_STATE_HIDDEN/.test(await session.x("xprop", ["-id", id, "_NET_WM_STATE"])),
+      "the main window to be minimised", 5000);
+    // Still a managed window the user can bring back from the window list.
+    assert.match(await session.x("wmctrl", ["-l"]), /Lunvar/);
+    assert.ok(player.running);
+  });
+});
