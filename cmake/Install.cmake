@@ -131,9 +131,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ilvo_product} <${ilvo_email}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Started at run time, so dpkg-shlibdeps cannot see it: the web engine's
-# helper process (QtWebEngineProcess), which Debian ships apart from the library.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
+# Dependencies come from dpkg-shlibdeps alone: Debian's shlibs entry for the
+# web engine library already names libqt6webenginecore6-bin, the package with
+# its helper process (QtWebEngineProcess).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # The demo profile points every host at loopback addresses; a package of it
 # would play nothing anywhere else.
