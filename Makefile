@@ -40,7 +40,7 @@ lint: setup
 PACKAGE_BUILD ?= build-package
 package: setup
 	@cmake -S . -B $(PACKAGE_BUILD) -G "$(GENERATOR)" -DILVO_STATION=ilvo-fm -DCMAKE_BUILD_TYPE=Release \
-		-DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+		-DBUILD_TESTING=OFF -DILVO_DEMO_STATION=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	cmake --build $(PACKAGE_BUILD) --target ilvo-fm -j$(JOBS)
 	rm -rf $(PACKAGE_BUILD)/stage
 	cmake --install $(PACKAGE_BUILD) --prefix $(PACKAGE_BUILD)/stage/usr >/dev/null
