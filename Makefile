@@ -47,8 +47,15 @@ package: setup
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 	@ls -1 $(PACKAGE_BUILD)/*.deb
 
+# The benchmarks (bench/): the player beside the engine floor and Goodvibes,
+# about 20 minutes; prints a table and rewrites docs/BENCHMARKS.md. Not part of
+# `make test`. BENCH_RUNS, BENCH_STARTS and BENCH_WINDOW_S shorten it.
+bench: build
+	@scripts/setup.sh --bench
+	cmake --build $(BUILD) --target bench -j$(JOBS)
+
 # Targets that other parts add; each says so when it is not there yet.
-fuzz bench: build
+fuzz: build
 	@if { test -f $(BUILD)/build.ninja && ninja -C $(BUILD) -t query $@; } >/dev/null 2>&1 || \
 		{ test -f $(BUILD)/Makefile && $(MAKE) -C $(BUILD) -n $@; } >/dev/null 2>&1; then \
 		cmake --build $(BUILD) --target $@ -j$(JOBS); \

@@ -18,6 +18,10 @@ packages=(
   # packaging checks
   desktop-file-utils appstream librsvg2-bin dpkg-dev
 )
+# `--bench`: also the native player the benchmarks compare with.
+if [[ ${1:-} == --bench ]]; then
+  packages+=(goodvibes dbus)
+fi
 if ! command -v node >/dev/null; then
   packages+=(nodejs npm)
 elif ! command -v npm >/dev/null; then
