@@ -1,0 +1,99 @@
+// The mini player from the sidebar while music plays: main unmapped, the mini
+// window above the others at 340 × 120 with the same title, a live spectrum
+// from the hidden main window, its play button driving the main window's
+// audio, and "Expand" back to the same, still playing main page.
+import assert from "node:assert/strict";
+import { before, describe, it } from "node:test";
+
+import { MAIN_TITLE, sleep, useSession, waitFor } from "./harness.mjs";
+import { clickTestId, exposeStores, launchPlayer, radioState, testIdText, useStation, waitForRadio } from "./station.mjs";
+import { MINI_TITLE, windowHints } from "./traywindows.mjs";
+
+describe("scenario: mini player", () => {
+  const session = useSession({ windowManager: true });
+  useStation(session);
+  let browser;
+  let page;
+  let mini;
+
+  const visible = async (title) => (await session.windows(title))[0] ?? null;
+
+  before(async () => {
+    ({ browser, page } = await launchPlayer(session));
+    await clickTestId(page, "player-play");
+    await waitForRadio(page, (s) => s.isPlaying && s.nowPlaying !== null, "playing with a known track");
+    // Page state that must survive the trip: a tab and a value of the page's own.
+    await clickTestId(page, "tab-history");
+    await page.evaluate(() => (window.__samePage = "kept"));
+  });
+
+  it("the sidebar's button unmaps main and maps the mini window at 340 × 120 above others", async () => {
+    await clickTestId(page, "control-mini");
+    const id = await waitFor(() => visible(MINI_TITLE), "the mini window to map", 15000);
+    await waitFor(async () => (await visible(MAIN_TITLE)) === null, "the main window to unmap", 5000);
+    const geometry = await session.geometry(id);
+    assert.deepEqual([geometry.width, geometry.height, geometry.mapped], [340, 120, true]);
+    assert.match(await windowHints(session, id), /_NET_WM_STATE_ABOVE/);
+    const main = (await session.windows(MAIN_TITLE, { visible: false }))[0];
+    assert.equal((await session.geometry(main)).mapped, false);
+  });
+
+  it("shows the same title within a second of its page loading", async () => {
+    mini = await session.page(browser, "/index.html#/mini");
+    const loadedAt = Date.now();
+    const title = (await radioState(page)).nowPlaying.title;
+    await waitFor(async () => (await testIdText(mini, "mini-title")) === title, `the mini title "${title}"`, 1000, 50);
+    assert.ok(Date.now() - loadedAt <= 1000);
+    assert.equal(await testIdText(mini, "mini-artist"), (await radioState(page)).nowPlaying.artist);
+  });
+
+  it("receives at least 30 spectrum frames a second from the hidden main window", async () => {
+    assert.equal(await page.evaluate(() => document.visibilityState), "hidden");
+    const counted = await mini.evaluate(async () => {
+      let frames = 0;
+      let withSignal = 0;
+      await window.__ilvoHost.listen("radio-freq-data", (event) => {
+        frames += 1;
+        const values = JSON.parse(event.payload);
+        if (Array.isArray(values) && values.length === 128 && values.some((v) => v > 0)) withSignal += 1;
+      });
+      const started = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      return { frames, withSignal, seconds: (performance.now() - started) / 1000 };
+    });
+    const rate = counted.frames / counted.seconds;
+    assert.ok(rate >= 30, `only ${rate.toFixed(1)} frames/s: ${JSON.stringify(counted)}`);
+    assert.ok(counted.withSignal > counted.frames / 2, `frames without signal: ${JSON.stringify(counted)}`);
+    // The mini player's own store follows them.
+    await exposeStores(mini);
+    assert.ok(await mini.evaluate(() => window.__e2e.radio.getState().frequencyData?.some((v) => v > 0)));
+  });
+
+  it("its play button pauses and resumes the main window's audio", async () => {
+    await clickTestId(mini, "mini-play");
+    const paused = await waitForRadio(page, (s) => !s.isPlaying, "the main window to pause");
+    assert.equal(paused.element.paused, true);
+    await waitFor(async () => (await mini.$eval('[data-testid="mini-play"]', (e) => e.dataset.glyph)) === "play",
+      "the mini play button to show play", 5000);
+
+    await clickTestId(mini, "mini-play");
+    await waitForRadio(page, (s) => s.isPlaying && !s.element.paused, "the main window to play again");
+    await waitFor(async () => (await mini.$eval('[data-testid="mini-play"]', (e) => e.dataset.glyph)) === "pause",
+      "the mini play button to show pause", 10000);
+  });
+
+  it('"Expand" brings the main window back, still playing, same page state', async () => {
+    await clickTestId(mini, "mini-expand", { closesPage: true });
+    await waitFor(async () => (await session.windows(MINI_TITLE, { visible: false })).length === 0,
+      "the mini window to close", 5000);
+    await waitFor(() => visible(MAIN_TITLE), "the main window to map", 5000);
+    const before = (await radioState(page)).element.currentTime;
+    await sleep(1000);
+    const state = await radioState(page);
+    assert.ok(state.isPlaying && !state.element.paused);
+    assert.ok(state.element.currentTime > before, "the audio does not advance");
+    assert.equal(await page.evaluate(() => window.__samePage), "kept");
+    assert.ok(await page.$('[data-testid="history-view"]'), "the History tab is no longer open");
+    assert.equal(await page.evaluate(() => document.visibilityState), "visible");
+  });
+});

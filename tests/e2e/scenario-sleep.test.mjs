@@ -1,0 +1,60 @@
+// A one-minute sleep timer set from the sidebar's dialog stops the music
+// within 61 seconds, and the sidebar's pill goes with it.
+import assert from "node:assert/strict";
+import { before, describe, it } from "node:test";
+
+import { useSession, waitFor } from "./harness.mjs";
+import {
+  analyserHasSignal,
+  clickTestId,
+  launchPlayer,
+  radioState,
+  testIdCount,
+  testIdText,
+  useStation,
+  waitForRadio,
+} from "./station.mjs";
+
+describe("scenario: sleep timer", () => {
+  const session = useSession({ windowManager: true });
+  useStation(session);
+  let page;
+
+  before(async () => {
+    ({ page } = await launchPlayer(session));
+    await clickTestId(page, "player-play");
+    await waitForRadio(page, (s) => s.isPlaying, "the store to reach playing");
+  });
+
+  it("a 1-minute timer pauses playback within 61 s and the pill disappears", async () => {
+    await clickTestId(page, "control-sleep");
+    // The custom slider down to its lowest value with the keyboard.
+    await page.focus('[data-testid="sleep-slider"]');
+    await page.keyboard.press("Home");
+    await waitFor(async () => (await testIdText(page, "sleep-minutes")) === "1", "the slider at 1 minute", 5000);
+    await clickTestId(page, "sleep-set");
+    const setAt = Date.now();
+
+    assert.equal(await testIdCount(page, "sleep-dialog"), 0, "the dialog stays open");
+    assert.equal(await testIdText(page, "sleep-pill"), "1m");
+    const timer = (await radioState(page)).sleepTimer;
+    assert.ok(timer.active && timer.remainingSeconds <= 60 && timer.remainingSeconds >= 58, JSON.stringify(timer));
+
+    // Still playing half-way.
+    await waitFor(async () => Date.now() - setAt > 30000, "half a minute", 35000, 1000);
+    const halfway = await radioState(page);
+    assert.ok(halfway.isPlaying, "stopped too early");
+    assert.equal(await testIdText(page, "sleep-pill"), "0m");
+
+    const stopped = await waitForRadio(page, (s) => !s.isPlaying, "the timer to stop playback", 40000);
+    const elapsed = Date.now() - setAt;
+    assert.ok(elapsed <= 61000 + 500, `stopped after ${elapsed} ms`);
+    assert.ok(elapsed >= 59000, `stopped early, after ${elapsed} ms`);
+    assert.equal(stopped.element.paused, true);
+    assert.equal(stopped.sleepTimer.active, false);
+    await waitFor(async () => (await testIdCount(page, "sleep-pill")) === 0, "the pill to disappear", 2000);
+    assert.equal(await page.$eval('[data-testid="player-play"]', (e) => e.dataset.glyph), "play");
+    // The sound itself stops: nothing more reaches the analyser.
+    await waitFor(async () => !(await analyserHasSignal(page)), "the analyser to fall silent", 5000, 100);
+  });
+});
