@@ -119,9 +119,11 @@ Result<void> Application::buildTray()
     // "Mini Player" returns at once: the opening runs from the event loop, as the
     // create_mini_player task does, and its outcome is dropped.
     const auto openMini = [this] {
-        QTimer::singleShot(0, this, [this] { (void)openMiniPlayer(*m_windows, m_bridge->events()); });
+        QTimer::singleShot(
+            0, this, [this] { (void)openMiniPlayer(*m_windows, m_bridge->events()); });
     };
-    auto *tray = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
+    auto *tray
+        = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
     if (Result<void> built = tray->build(stationImage()); !built.ok())
         return built;
     // Without a tray a hidden main window could only come back through a second

@@ -6,7 +6,8 @@
 namespace ilvo {
 
 // One mouse click on the tray icon as the icon handler sees it.
-struct TrayClick {
+struct TrayClick
+{
     Qt::MouseButton button = Qt::NoButton;
     bool doubleClick = false;
 
@@ -19,9 +20,13 @@ struct TrayClick {
 // buttons only as single clicks; StatusNotifierItem hosts never report a
 // double click at all. A second single click of the same button within the
 // double-click interval therefore counts as a double click too.
-class TrayClickMapper {
+class TrayClickMapper
+{
 public:
-    explicit TrayClickMapper(int doubleClickIntervalMs) : m_interval(doubleClickIntervalMs) { }
+    explicit TrayClickMapper(int doubleClickIntervalMs)
+        : m_interval(doubleClickIntervalMs)
+    {
+    }
 
     // A click as reported: the button, and whether the platform already called
     // it a double click.

@@ -10,7 +10,8 @@
 namespace ilvo {
 
 namespace {
-struct MenuItem {
+struct MenuItem
+{
     const char *id;
     const char *label;
 };
@@ -107,8 +108,7 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
     // Qt's own XEmbed tray widget turns only left double clicks into an
     // activation and drops the others, so catch those on their way to it.
-    if (event->type() == QEvent::MouseButtonDblClick
-        && watched->inherits("QSystemTrayIconSys")) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched->inherits("QSystemTrayIconSys")) {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
         if (button != Qt::LeftButton)
             handleMapped(m_clicks.map(button, true, m_clock.elapsed()));

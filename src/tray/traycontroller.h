@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 
@@ -17,7 +16,8 @@ class QMenu;
 namespace ilvo {
 
 // What the tray's menu and icon can ask of the application.
-struct TrayActions {
+struct TrayActions
+{
     std::function<void()> showMainWindow;
     // Starts opening the mini player in the background; the outcome is dropped.
     std::function<void()> openMiniPlayer;
@@ -26,7 +26,8 @@ struct TrayActions {
 
 // The notification-area icon with its menu "Show Ilvo FM" / "Mini Player" /
 // "Quit". Built once by the set-up step and kept until the process ends.
-class TrayController : public QObject {
+class TrayController : public QObject
+{
     Q_OBJECT
 
 public:

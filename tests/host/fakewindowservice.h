@@ -13,10 +13,10 @@
 #include <QPair>
 #include <QSet>
 #include <QStringList>
-
 #include <functional>
 
-class FakeWindowService : public ilvo::WindowService {
+class FakeWindowService : public ilvo::WindowService
+{
 public:
     // Windows that exist, and the visible ones among them.
     QSet<QString> windows;
@@ -66,7 +66,10 @@ public:
     {
         return act("hide", label, [&] { visible.remove(label); });
     }
-    ilvo::Result<void> focus(const QString &label) override { return act("focus", label, [] { }); }
+    ilvo::Result<void> focus(const QString &label) override
+    {
+        return act("focus", label, [] {});
+    }
     ilvo::Result<void> close(const QString &label) override
     {
         return act("close", label, [&] {
@@ -76,15 +79,15 @@ public:
     }
     ilvo::Result<void> minimize(const QString &label) override
     {
-        return act("minimize", label, [] { });
+        return act("minimize", label, [] {});
     }
     ilvo::Result<void> maximize(const QString &label) override
     {
-        return act("maximize", label, [] { });
+        return act("maximize", label, [] {});
     }
     ilvo::Result<void> unmaximize(const QString &label) override
     {
-        return act("unmaximize", label, [] { });
+        return act("unmaximize", label, [] {});
     }
     ilvo::Result<bool> isMaximized(const QString &label) const override
     {
@@ -96,7 +99,7 @@ public:
     }
     ilvo::Result<void> startDragging(const QString &label) override
     {
-        return act("startDragging", label, [] { });
+        return act("startDragging", label, [] {});
     }
 
 private:
@@ -117,7 +120,8 @@ private:
     mutable QMutex m_mutex;
 };
 
-class RecordingEventBus : public ilvo::EventBus {
+class RecordingEventBus : public ilvo::EventBus
+{
 public:
     QList<QPair<QString, QByteArray>> sent;
 

@@ -3,12 +3,12 @@
 
 #include <QSemaphore>
 #include <QTest>
-
 #include <thread>
 
 using namespace ilvo;
 
-class tst_MiniPlayer : public QObject {
+class tst_MiniPlayer : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -67,8 +67,8 @@ void tst_MiniPlayer::open_data()
         << QStringList { "main" } << "hide main" << fullRoad << "hide main failed"
         << QStringList { "main", "mini" } << false;
     QTest::newRow("no main window")
-        << QStringList {} << "" << QStringList { "exists mini", "create mini", "exists main" }
-        << "" << QStringList { "mini" } << true;
+        << QStringList {} << "" << QStringList { "exists mini", "create mini", "exists main" } << ""
+        << QStringList { "mini" } << true;
 }
 
 void tst_MiniPlayer::open()
@@ -136,9 +136,9 @@ void tst_MiniPlayer::close_data()
         << "show main failed" << QStringList { "main" } << QStringList {};
     QTest::newRow("focus fails") << both << "focus main" << fullRoad << "focus main failed"
                                  << QStringList { "main" } << QStringList { "main" };
-    QTest::newRow("neither window") << QStringList {} << ""
-                                    << QStringList { "exists mini", "exists main" } << ""
-                                    << QStringList {} << QStringList {};
+    QTest::newRow("neither window")
+        << QStringList {} << "" << QStringList { "exists mini", "exists main" } << ""
+        << QStringList {} << QStringList {};
 }
 
 void tst_MiniPlayer::close()

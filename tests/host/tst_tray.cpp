@@ -18,7 +18,8 @@ QImage stationIcon()
     return image;
 }
 
-struct Counts {
+struct Counts
+{
     int show = 0;
     int mini = 0;
     int quit = 0;
@@ -32,7 +33,8 @@ TrayActions countingActions(Counts &counts)
 
 } // namespace
 
-class tst_Tray : public QObject {
+class tst_Tray : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -71,8 +73,8 @@ void tst_Tray::buildsIconAndMenu()
         QVERIFY(!action->isCheckable());
         QVERIFY(action->shortcut().isEmpty());
     }
-    QCOMPARE(shape,
-        QStringList({ "show=Show Ilvo FM", "-", "mini=Mini Player", "-", "quit=Quit" }));
+    QCOMPARE(
+        shape, QStringList({ "show=Show Ilvo FM", "-", "mini=Mini Player", "-", "quit=Quit" }));
 
     // Choosing an item reaches the handler with its id.
     for (QAction *action : tray.menu()->actions())
@@ -169,27 +171,25 @@ void tst_Tray::clickMapping_data()
     QTest::addColumn<QStringList>("clicks");
 
     // XEmbed and Windows: press, then a double click for the second press.
-    QTest::newRow("left double as Qt reports it")
-        << QList<int> { R::Trigger, R::DoubleClick } << QList<int> { 0, 120 }
-        << QStringList { "L", "L2" };
+    QTest::newRow("left double as Qt reports it") << QList<int> { R::Trigger,
+        R::DoubleClick } << QList<int> { 0, 120 } << QStringList { "L", "L2" };
     // StatusNotifierItem hosts: two activations, never a double click.
     QTest::newRow("two quick left clicks") << QList<int> { R::Trigger, R::Trigger }
                                            << QList<int> { 0, 200 } << QStringList { "L", "L2" };
     QTest::newRow("two slow left clicks") << QList<int> { R::Trigger, R::Trigger }
                                           << QList<int> { 0, 401 } << QStringList { "L", "L" };
-    QTest::newRow("two quick middle clicks")
-        << QList<int> { R::MiddleClick, R::MiddleClick } << QList<int> { 0, 400 }
-        << QStringList { "M", "M2" };
+    QTest::newRow("two quick middle clicks") << QList<int> { R::MiddleClick, R::MiddleClick }
+                                             << QList<int> { 0, 400 } << QStringList { "M", "M2" };
     QTest::newRow("two quick right clicks") << QList<int> { R::Context, R::Context }
                                             << QList<int> { 0, 100 } << QStringList { "R", "R2" };
-    QTest::newRow("different buttons") << QList<int> { R::MiddleClick, R::Context, R::Trigger }
-                                       << QList<int> { 0, 50, 100 }
-                                       << QStringList { "M", "R", "L" };
+    QTest::newRow("different buttons")
+        << QList<int> { R::MiddleClick, R::Context, R::Trigger } << QList<int> { 0, 50, 100 }
+        << QStringList { "M", "R", "L" };
     QTest::newRow("triple click is a double and a single")
         << QList<int> { R::Trigger, R::DoubleClick, R::Trigger } << QList<int> { 0, 100, 200 }
         << QStringList { "L", "L2", "L" };
-    QTest::newRow("unknown is no click")
-        << QList<int> { R::Unknown, R::Unknown } << QList<int> { 0, 10 } << QStringList { "-", "-" };
+    QTest::newRow("unknown is no click") << QList<int> { R::Unknown, R::Unknown }
+                                         << QList<int> { 0, 10 } << QStringList { "-", "-" };
 }
 
 void tst_Tray::clickMapping()
@@ -200,8 +200,7 @@ void tst_Tray::clickMapping()
     TrayClickMapper mapper(400);
     QStringList seen;
     for (qsizetype i = 0; i < reasons.size(); ++i) {
-        const TrayClick click
-            = mapper.map(QSystemTrayIcon::ActivationReason(reasons[i]), times[i]);
+        const TrayClick click = mapper.map(QSystemTrayIcon::ActivationReason(reasons[i]), times[i]);
         QString name = click.button == Qt::LeftButton ? "L"
             : click.button == Qt::RightButton         ? "R"
             : click.button == Qt::MiddleButton        ? "M"
