@@ -11,7 +11,7 @@ import path from "node:path";
 import { before, describe, it } from "node:test";
 import { promisify } from "node:util";
 
-import { useSession, waitFor } from "../e2e/harness.mjs";
+import { MAIN_TITLE, useSession, waitFor } from "../e2e/harness.mjs";
 
 const run = promisify(execFile);
 
@@ -109,7 +109,7 @@ describe("the installed player", () => {
 
   it("gives its windows the class that the desktop entry's StartupWMClass names", async () => {
     const [id] = await waitFor(async () => {
-      const ids = await session.windows("Ilvo FM — Lunvar");
+      const ids = await session.windows(MAIN_TITLE);
       return ids.length ? ids : null;
     }, "the main window to map");
     const wmClass = await session.x("xprop", ["-id", id, "WM_CLASS"]);
