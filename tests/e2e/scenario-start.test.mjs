@@ -10,12 +10,12 @@ describe("scenario: start", () => {
   const session = useSession({ windowManager: true, audio: false });
   const station = useStation(session);
   let page;
-  let launchedAt;
+  let readyAt;
 
   before(async () => {
     await station.control("listeners", { count: 37 });
-    launchedAt = Date.now();
     ({ page } = await launchPlayer(session));
+    readyAt = Date.now();
   });
 
   it("shows the station's current title and artist within one poll", async () => {
@@ -29,7 +29,8 @@ describe("scenario: start", () => {
       ]);
       return title === song.title && artist === song.artist && barTitle === song.title ? { title, at: Date.now() } : null;
     }, "the hero to show the station's current song", 20000, 200);
-    assert.ok(shown.at - launchedAt < 15000 + 5000, "not within one poll of the start");
+    // The first request goes out at start; the next poll is 15 s later.
+    assert.ok(shown.at - readyAt < 15000, "not within one poll of the start");
     assert.notEqual(shown.title, "Ilvo FM");
     assert.equal(await testIdText(page, "hero-listeners"), "37 listeners");
     // The cover comes from the station itself.

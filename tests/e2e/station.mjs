@@ -174,7 +174,7 @@ export function testIdCount(page, id) {
 // With `closesPage` the click may take its own page away before the input
 // call is answered, which is then no failure.
 export async function clickTestId(page, id, { closesPage = false } = {}) {
-  const element = await page.waitForSelector(`[data-testid="${id}"]`, { visible: true, timeout: 15000 });
+  const element = await waitFor(() => page.$(`[data-testid="${id}"]`), `the element "${id}"`, 15000, 100);
   try {
     await element.click();
     await element.dispose();
