@@ -69,6 +69,32 @@ describe("the main window", () => {
     }
   });
 
+  it("moves when a drag region of the page is dragged", async () => {
+    await page.evaluate(() => {
+      const bar = document.createElement("div");
+      bar.id = "drag-test-bar";
+      bar.setAttribute("data-drag-region", "");
+      bar.style.cssText = "position:fixed;left:100px;top:100px;width:300px;height:40px;z-index:2147483647";
+      document.body.append(bar);
+    });
+    const start = await session.geometry(mainId);
+    let x = start.x + 200;
+    let y = start.y + 120;
+    await session.x("xdotool", ["mousemove", String(x), String(y), "sleep", "0.2", "mousedown", "1"]);
+    try {
+      await waitFor(async () => {
+        x += 10;
+        y += 5;
+        await session.x("xdotool", ["mousemove", String(x), String(y)]);
+        const g = await session.geometry(mainId);
+        return g.x >= start.x + 40 && g.y >= start.y + 20 && g.width === start.width;
+      }, "the window to follow the drag", 15000, 150);
+    } finally {
+      await session.x("xdotool", ["mouseup", "1"]);
+      await page.evaluate(() => document.getElementById("drag-test-bar")?.remove());
+    }
+  });
+
   it("does not zoom the page from the keyboard or the wheel", async () => {
     // Page zoom shows as a device pixel ratio other than the screen's 1.
     assert.equal(await page.evaluate(() => devicePixelRatio), 1);
