@@ -9,7 +9,7 @@
 
 import { spawn, execFile } from "node:child_process";
 import { createRequire } from "node:module";
-import { mkdtempSync, mkdirSync, chmodSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, mkdirSync, chmodSync, rmSync, existsSync, readdirSync, readFileSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -63,6 +63,25 @@ export function freePort() {
       server.close(() => resolve(port));
     });
   });
+}
+
+// The processes of one process group, read from /proc: pid, parent and arguments.
+function processGroup(pgid) {
+  const members = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // After "pid (comm)" come state, ppid and pgrp; comm may hold spaces.
+      const [, ppid, group] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(group) !== pgid) continue;
+      const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").filter(Boolean);
+      members.push({ pid: Number(entry), ppid: Number(ppid), args });
+    } catch {
+      /* the process ended while we looked */
+    }
+  }
+  return members;
 }
 
 // Process groups still running; killed if the test runner ends without teardown.
@@ -290,12 +309,7 @@ export class Session {
   // forked from the zygote, so they carry its command line; what marks them is
   // a zygote parent.
   async rendererPids(app) {
-    const { stdout } = await run("ps", ["-e", "-o", "pid=,ppid=,pgid=,args="]);
-    const group = stdout
-      .split("\n")
-      .map((line) => line.trim().split(/\s+/))
-      .filter(([, , pgid]) => Number(pgid) === app.process.pid)
-      .map(([pid, ppid, , ...args]) => ({ pid: Number(pid), ppid: Number(ppid), args }));
+    const group = processGroup(app.process.pid);
     const zygotes = new Set(group.filter((p) => p.args.includes("--type=zygote")).map((p) => p.pid));
     return group
       .filter((p) => p.args.includes("--type=renderer") || (zygotes.has(p.ppid) && p.ppid !== app.process.pid))
