@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,12 +46,12 @@ bool startsHidden(const QStringList &arguments)
 }
 
 Application::Application(QStringList arguments, QObject *parent)
-    : QObject(parent),
-      m_arguments(std::move(arguments)),
-      m_windows(new QtWindowService(this)),
-      m_bridge(new HostBridge(*m_windows, this)),
-      m_instance(new SingleInstance(SingleInstance::keyFor(identity().identifier),
-                                    SingleInstance::defaultDirectory(), this))
+    : QObject(parent)
+    , m_arguments(std::move(arguments))
+    , m_windows(new QtWindowService(this))
+    , m_bridge(new HostBridge(*m_windows, this))
+    , m_instance(new SingleInstance(
+          SingleInstance::keyFor(identity().identifier), SingleInstance::defaultDirectory(), this))
 {
     // The application name is also the window class on X11 (WM_CLASS), which the
     // installed desktop entry's StartupWMClass names; the desktop file name is
@@ -76,8 +75,7 @@ Application::~Application()
 int Application::run()
 {
     // Before any window or tray: a later launch hands over and ends here.
-    const Result<SingleInstance::Role> role =
-            m_instance->claim(m_arguments, QDir::currentPath());
+    const Result<SingleInstance::Role> role = m_instance->claim(m_arguments, QDir::currentPath());
     if (!role.ok())
         fatal(QStringLiteral("error while running Ilvo FM: %1").arg(role.error()));
     if (role.value() == SingleInstance::Role::HandedOver)
