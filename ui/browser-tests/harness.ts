@@ -18,7 +18,7 @@ export const hosts = station.hosts as { radioServer: string; streamProxy: string
 export const NOW_PLAYING_PATH = "/api/nowplaying/ilvo-fm";
 
 // Waits are generous: the suite shares two cores with compilers and other runs.
-const WAIT = 10_000;
+const WAIT = 20_000;
 
 // 1×1 warm-orange PNG for every picture address the page asks for.
 const PIXEL = Buffer.from(
