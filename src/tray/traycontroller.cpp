@@ -76,11 +76,6 @@ Result<void> TrayController::build(const QImage &stationIcon)
     return {};
 }
 
-bool TrayController::isInTray() const
-{
-    return m_icon && m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 // ---- handlers --------------------------------------------------------------
 
 void TrayController::handleMenuId(const QString &id)

@@ -38,10 +38,6 @@ public:
     // and shows it. Fails when the image is unusable.
     Result<void> build(const QImage &stationIcon);
 
-    // Whether the icon currently sits in a tray the user can reach. Without
-    // one, hiding the main window would leave no way back to it.
-    bool isInTray() const;
-
     QSystemTrayIcon *icon() const { return m_icon.get(); }
     QMenu *menu() const { return m_menu.get(); }
 

@@ -97,7 +97,6 @@ void tst_Tray::unusableIconFailsTheBuild()
     QVERIFY(!result.ok());
     QCOMPARE(result.error(), "the application icon could not be decoded");
     QVERIFY(!tray.icon());
-    QVERIFY(!tray.isInTray());
 }
 
 // ---- menu handler ----------------------------------------------------------
