@@ -136,6 +136,9 @@ describe("the main window", () => {
     const id = await waitFor(visibleMain, "the main window to be shown, not minimised");
     const state = await session.x("xprop", ["-id", id, "_NET_WM_STATE"]);
     assert.doesNotMatch(state, /HIDDEN/);
+    // ... and it has the focus.
+    await waitFor(async () => (await session.x("xdotool", ["getactivewindow"])).trim() === id,
+      "the main window to take the focus", 5000);
     // Same page, still counting.
     assert.ok((await page.evaluate(() => window.__ticks)) > 0);
   });
