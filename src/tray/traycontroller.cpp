@@ -36,11 +36,7 @@ TrayController::TrayController(TrayActions actions, QObject *parent)
     connect(&m_pendingMenu, &QTimer::timeout, this, &TrayController::popUpMenu);
 }
 
-TrayController::~TrayController()
-{
-    // The icon refers to the menu; let it go first.
-    m_icon.reset();
-}
+TrayController::~TrayController() = default;
 
 QImage applicationIconImage(const QImage &stationIcon)
 {

@@ -56,6 +56,7 @@ private:
     void popUpMenu();
 
     TrayActions m_actions;
+    // Declared before the icon, which refers to it, so it goes after the icon.
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TrayClickMapper m_clicks;
@@ -63,7 +64,7 @@ private:
     QTimer m_pendingMenu;
 };
 
-// The 32 × 32 RGBA image the tray and the windows show, from the station icon.
+// The 32 × 32 RGBA application icon, scaled from the station icon.
 QImage applicationIconImage(const QImage &stationIcon);
 
 } // namespace ilvo
