@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -9,10 +8,13 @@ namespace ilvo {
 
 // A value or an error text. Host operations report failures this way instead of
 // throwing, because a command's failure is a text handed back to the page.
-template <typename T>
-class Result {
+template <typename T> class Result
+{
 public:
-    Result(T value) : m_value(std::move(value)) { }
+    Result(T value)
+        : m_value(std::move(value))
+    {
+    }
     static Result failure(QString error) { return Result(std::nullopt, std::move(error)); }
 
     bool ok() const { return m_value.has_value(); }
@@ -21,13 +23,16 @@ public:
     const QString &error() const { return m_error; }
 
 private:
-    Result(std::nullopt_t, QString error) : m_error(std::move(error)) { }
+    Result(std::nullopt_t, QString error)
+        : m_error(std::move(error))
+    {
+    }
     std::optional<T> m_value;
     QString m_error;
 };
 
-template <>
-class Result<void> {
+template <> class Result<void>
+{
 public:
     Result() = default;
     static Result failure(QString error)

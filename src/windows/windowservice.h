@@ -9,7 +9,8 @@ namespace ilvo {
 
 // How a window is made. The content is a path (and optional fragment) of the
 // embedded documents, e.g. "index.html" or "index.html#/mini".
-struct WindowSettings {
+struct WindowSettings
+{
     QString label;
     QString content;
     QString title;
@@ -29,7 +30,8 @@ struct WindowSettings {
 // tray, the mini-player operations and the commands can be tested with a fake.
 // Implementations carry out each operation on the event-loop thread, whatever
 // thread asks; callers on other threads wait for the outcome.
-class WindowService {
+class WindowService
+{
 public:
     virtual ~WindowService() = default;
 
