@@ -19,11 +19,12 @@ constexpr char hostApi[] = R"JS(
   var endpoint = new Promise(function (resolve) {
     new QWebChannel(qt.webChannelTransport, function (channel) {
       var host = channel.objects.ilvoHost;
-      host.answered.connect(function (doc, id, ok, value) {
+      host.answered.connect(function (doc, id, ok, json) {
         if (doc !== documentId) return;
         var call = pending.get(id);
         if (!call) return;
         pending.delete(id);
+        var value = JSON.parse(json);
         if (ok) call.resolve(value); else call.reject(value);
       });
       host.eventSent.connect(function (name, payloadJson) {

@@ -11,6 +11,8 @@
 #include "windows/windowservice.h"
 
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QWebChannel>
@@ -25,6 +27,14 @@ namespace ilvo {
 namespace {
 
 const QJsonValue null(QJsonValue::Null);
+
+// One JSON value as compact text; QJsonDocument writes only arrays and
+// objects, so the value goes inside an array whose brackets are cut off.
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
 
 QString randomToken()
 {
@@ -136,9 +146,10 @@ void PageTransport::handleCall(const QString &token, const QString &documentId, 
         if (!self)
             return;
         if (result.ok())
-            emit self->m_endpoint->answered(documentId, id, true, result.value());
+            emit self->m_endpoint->answered(documentId, id, true, jsonText(result.value()));
         else
-            emit self->m_endpoint->answered(documentId, id, false, QJsonValue(result.error()));
+            emit self->m_endpoint->answered(
+                documentId, id, false, jsonText(QJsonValue(result.error())));
     };
 
     // The page's current address decides, not anything the call claims.

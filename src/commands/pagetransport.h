@@ -52,7 +52,9 @@ public:
     }
 
 signals:
-    void answered(const QString &documentId, int id, bool ok, const QJsonValue &value);
+    // The value travels as JSON text: the channel does not carry a bare JSON
+    // value of every type faithfully.
+    void answered(const QString &documentId, int id, bool ok, const QString &json);
     void eventSent(const QString &name, const QString &payloadJson);
 
 private:

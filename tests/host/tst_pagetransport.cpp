@@ -43,9 +43,11 @@ struct Page
     {
         transport.setPageUrlForTesting([this] { return url; });
         QObject::connect(transport.endpoint(), &HostEndpoint::answered,
-            [this](const QString &doc, int id, bool ok, const QJsonValue &value) {
+            [this](const QString &doc, int id, bool ok, const QString &json) {
+                // As the page reads it: one JSON value per answer.
                 if (doc == documentId)
-                    answers.insert(id, { ok, value });
+                    answers.insert(id,
+                        { ok, QJsonDocument::fromJson('[' + json.toUtf8() + ']').array().first() });
             });
         QObject::connect(transport.endpoint(), &HostEndpoint::eventSent,
             [this](const QString &name, const QString &payload) {
