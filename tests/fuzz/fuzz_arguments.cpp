@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,15 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const QList<QStringList> keyLists { {}, { "key" }, { "key", "value" }, { "url" }, { "json" },
-                                               { "cmd" } };
+    static const QList<QStringList> keyLists { {}, { "key" }, { "key", "value" }, { "url" },
+        { "json" }, { "cmd" } };
     const QStringList &keys = keyLists[data[0] % keyLists.size()];
-    const QByteArray payload(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+    const QByteArray payload(
+        reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
     // The same body parser that reads fetched documents reads the payload.
     const ilvo::Result<QJsonValue> arguments = ilvo::parseJsonBody(payload);
-    const QJsonValue given = arguments.ok() ? arguments.value() : QJsonValue(QString::fromUtf8(payload));
-    const ilvo::Result<QStringList> decoded = ilvo::decodeArguments(QStringLiteral("fuzzed"), keys, given);
+    const QJsonValue given
+        = arguments.ok() ? arguments.value() : QJsonValue(QString::fromUtf8(payload));
+    const ilvo::Result<QStringList> decoded
+        = ilvo::decodeArguments(QStringLiteral("fuzzed"), keys, given);
     if (!decoded.ok()) {
         if (decoded.error().isEmpty())
             std::abort();
