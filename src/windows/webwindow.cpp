@@ -129,8 +129,15 @@ void WebWindow::closeEvent(QCloseEvent *event)
 
 void WebWindow::handleRenderProcessTerminated()
 {
+    // A renderer that dies again right after a reload would otherwise be
+    // restarted in a tight loop: wait longer after each quick repeat.
+    if (m_sinceCrash.isValid() && m_sinceCrash.elapsed() < kCrashRepeatWindowMs)
+        m_reloadDelayMs = qBound(1000, m_reloadDelayMs * 2, kMaxReloadDelayMs);
+    else
+        m_reloadDelayMs = 0;
+    m_sinceCrash.start();
     // Reload outside the signal: the page is still tearing down its renderer here.
-    QTimer::singleShot(0, this, [this] { m_view->reload(); });
+    QTimer::singleShot(m_reloadDelayMs, this, [this] { m_view->reload(); });
 }
 
 // ---- edges, drag and zoom -------------------------------------------------

@@ -3,6 +3,7 @@
 #include "windows/windowservice.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -68,6 +69,11 @@ private:
     // The page's own cursor while ours shows a resize edge.
     std::optional<QCursor> m_pageCursor;
     QPointer<QWidget> m_cursorTarget;
+    // Renderer crashes: time since the last one and the wait before reloading.
+    static constexpr int kCrashRepeatWindowMs = 10000;
+    static constexpr int kMaxReloadDelayMs = 30000;
+    QElapsedTimer m_sinceCrash;
+    int m_reloadDelayMs = 0;
 };
 
 } // namespace ilvo

@@ -143,20 +143,23 @@ describe("the main window", () => {
     assert.ok((await page.evaluate(() => window.__ticks)) > 0);
   });
 
-  it("reloads the page when its renderer dies", async () => {
-    await page.evaluate(() => {
-      window.__beforeCrash = true;
-    });
-    const renderers = await session.rendererPids(player);
-    assert.ok(renderers.length > 0, "no renderer process found");
-    for (const pid of renderers) process.kill(pid, "SIGKILL");
-
+  it("reloads the page when its renderer dies, also when it dies again at once", async () => {
     const browser = page.browser();
-    await waitFor(async () => {
-      const fresh = await session.page(browser, "/index.html");
-      const state = await fresh.evaluate(() => ({ marker: window.__beforeCrash ?? false, title: document.title }));
-      return !state.marker && state.title === "Ilvo FM";
-    }, "a freshly loaded page", 30000);
+    for (const round of [1, 2]) {
+      const current = await session.page(browser, "/index.html");
+      await current.evaluate(() => {
+        window.__beforeCrash = true;
+      });
+      const renderers = await session.rendererPids(player);
+      assert.ok(renderers.length > 0, "no renderer process found");
+      for (const pid of renderers) process.kill(pid, "SIGKILL");
+
+      await waitFor(async () => {
+        const fresh = await session.page(browser, "/index.html");
+        const state = await fresh.evaluate(() => ({ marker: window.__beforeCrash ?? false, title: document.title }));
+        return !state.marker && state.title === "Ilvo FM";
+      }, `a freshly loaded page after crash ${round}`, 45000);
+    }
     assert.ok(player.running, "a renderer crash must not end the player");
   });
 });
