@@ -209,13 +209,37 @@ export class Session {
   // `tray` starts a real XEmbed system tray (Debian's trayer); it needs the
   // window manager, so it implies one.
   async start({ windowManager = false, tray = false, audio = true } = {}) {
-    const display = await startXvfb(this);
+    const display = await this.startDisplay();
     this.display = display;
     this.env.DISPLAY = display;
     if (windowManager || tray) await this.startWindowManager();
     if (tray) await this.startTray();
     if (audio) await this.startAudio();
     return this;
+  }
+
+  // Two Xvfb started at the same moment (other test runs on the machine), or
+  // a socket left behind by a crashed one, can leave us a display number that
+  // no client can open. Such a display is dropped and a new one started.
+  async startDisplay() {
+    for (let attempt = 1; ; attempt += 1) {
+      const display = await startXvfb(this);
+      const xvfb = this.children.at(-1);
+      await sleep(100);
+      let answers = false;
+      if (xvfb.running) {
+        try {
+          await run("xdpyinfo", [], { env: { ...this.env, DISPLAY: display }, timeout: 10000 });
+          answers = true;
+        } catch {
+          /* not ours, or not up */
+        }
+      }
+      if (answers) return display;
+      this.children.pop();
+      await xvfb.kill();
+      if (attempt >= 3) throw new Error(`no usable Xvfb display (last ${display}): ${xvfb.output}`);
+    }
   }
 
   async startWindowManager() {
