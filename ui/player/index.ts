@@ -4,7 +4,13 @@ import { getBridge, installBridge } from "./bridge";
 import { createConfigStore, defaultConfigDeps } from "./configStore";
 import { consoleLogger } from "./log";
 import { createRadioStore, type AudioContextLike, type AudioLike, type RadioDeps } from "./radioStore";
-import { browserScheduler, startMainWindow as startMain, startMiniWindow as startMini, startSpectrumRelay } from "./sync";
+import {
+  browserScheduler,
+  createHiddenRelayDemand,
+  startMainWindow as startMain,
+  startMiniWindow as startMini,
+  startSpectrumRelay,
+} from "./sync";
 
 export * from "./bridge";
 export * from "./station";
@@ -26,6 +32,9 @@ installBridge();
 
 export const configStore = createConfigStore(defaultConfigDeps(getBridge));
 
+// Shared by the spectrum relay and the main window's request handler.
+const hiddenRelayDemand = createHiddenRelayDemand();
+
 function browserRadioDeps(): RadioDeps {
   return {
     config: configStore,
@@ -42,7 +51,7 @@ function browserRadioDeps(): RadioDeps {
     storage: () => (typeof localStorage !== "undefined" ? localStorage : null),
     fetch: (url) => fetch(url),
     log: consoleLogger,
-    startRelay: (store) => startSpectrumRelay(store, getBridge, browserScheduler()),
+    startRelay: (store) => startSpectrumRelay(store, getBridge, browserScheduler(), hiddenRelayDemand),
   };
 }
 
@@ -51,7 +60,7 @@ export const radioStore = createRadioStore(browserRadioDeps());
 
 /** Main window start-up after the first drawing; returns the teardown. */
 export function startMainWindow(): () => void {
-  return startMain({ radio: radioStore, config: configStore, getBridge, log: consoleLogger });
+  return startMain({ radio: radioStore, config: configStore, getBridge, log: consoleLogger, relayDemand: hiddenRelayDemand });
 }
 
 /** Mini window start-up; returns the teardown. */

@@ -1,5 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { applyFrame, applySnapshot, encodeSnapshot, frameWatchdogMs, startFrameLoop, startMainWindow, startMiniWindow, startSpectrumRelay, type FrameScheduler } from "./sync";
+import {
+  applyFrame,
+  applySnapshot,
+  createHiddenRelayDemand,
+  encodeSnapshot,
+  frameStallMs,
+  frameWatchdogMs,
+  startFrameLoop,
+  startMainWindow,
+  startMiniWindow,
+  startSpectrumRelay,
+  type FrameScheduler,
+} from "./sync";
 import { FakeHost, RelayHub, flush, jsonResponse } from "./__fixtures__/fakes";
 import { makeEngine } from "./__fixtures__/engine";
 
@@ -149,7 +161,10 @@ describe("main and mini window through the relay", () => {
     expect(w.mini.s()).toMatchObject({ volume: 0.2, isMuted: true });
     w.main.s().setSleepTimer(5);
     const sent = w.main.host.called("relay_radio_state").length;
-    vi.advanceTimersByTime(3000);
+    for (let t = 100; t <= 3000; t += 100) {
+      w.scheduler.frame(t); // the spectrum keeps coming, so the mini has no reason to ask
+      vi.advanceTimersByTime(100);
+    }
     expect(w.main.host.called("relay_radio_state").length - sent).toBe(3);
     expect(w.mini.s().sleepTimer.active).toBe(false);
     w.mini.host.emit("radio-execute", "reboot"); // unknown commands are ignored
@@ -200,6 +215,72 @@ describe("main and mini window through the relay", () => {
     e.s().toggleDnd();
     expect(startMiniWindow({ radio: e.store, getBridge: () => null })).toBeTypeOf("function");
     stop();
+  });
+});
+
+describe("relay while the main window is hidden", () => {
+  // The page's wiring: one demand shared by the relay loop and the request handler.
+  function wired() {
+    const hub = new RelayHub();
+    const scheduler = new ManualScheduler();
+    const demand = createHiddenRelayDemand();
+    const main = makeEngine({
+      host: new FakeHost(hub),
+      startRelay: (store) => startSpectrumRelay(store, () => main.bridge, scheduler, demand),
+    });
+    const mini = makeEngine({ host: new FakeHost(hub), mini: true });
+    startMainWindow({ radio: main.store, config: main.config, getBridge: () => main.bridge, log: main.log, relayDemand: demand });
+    return { scheduler, main, mini, sent: () => main.host.called("relay_freq_data").length };
+  }
+
+  it("costs nothing hidden to the tray, relays once a mini player asks, and recovers after the main window was shown", async () => {
+    const w = wired();
+    await flush(10);
+    w.main.s().play();
+    w.main.audio().emit("playing");
+    w.scheduler.frame(0);
+    expect(w.sent()).toBe(1);
+
+    w.scheduler.setHidden(true); // to the tray, no mini player
+    expect(w.scheduler.frames.size + w.scheduler.intervals.size).toBe(0);
+
+    startMiniWindow({ radio: w.mini.store, getBridge: () => w.mini.bridge });
+    await flush(10); // its request for state arrives
+    expect(w.scheduler.intervals.size).toBe(1);
+    w.scheduler.tickIntervals();
+    expect(w.sent()).toBe(2);
+    expect(w.mini.s().frequencyData).toHaveLength(128);
+
+    w.scheduler.setHidden(false); // the tray's "Show" with the mini player still open
+    w.scheduler.frame(100);
+    expect(w.sent()).toBe(3);
+    w.scheduler.setHidden(true); // closed again: the relay rests until the mini asks
+    expect(w.scheduler.intervals.size).toBe(0);
+    vi.advanceTimersByTime(frameStallMs * 2);
+    await flush(10);
+    expect(w.scheduler.intervals.size).toBe(1);
+    w.scheduler.tickIntervals();
+    expect(w.sent()).toBe(4);
+  });
+
+  it("a mini player that gets frames, or is stopped, does not ask again", async () => {
+    const w = wired();
+    const stopMini = startMiniWindow({ radio: w.mini.store, getBridge: () => w.mini.bridge });
+    await flush(10);
+    const asked = () => w.mini.host.called("request_radio_state").length;
+    expect(asked()).toBe(1);
+    vi.advanceTimersByTime(frameStallMs * 3); // stopped: nothing to wait for
+    expect(asked()).toBe(1);
+    w.main.s().play();
+    w.main.audio().emit("playing");
+    for (let i = 1; i <= 3; i++) {
+      w.scheduler.frame(i * frameStallMs);
+      vi.advanceTimersByTime(frameStallMs);
+    }
+    expect(asked()).toBe(1);
+    stopMini();
+    vi.advanceTimersByTime(frameStallMs * 3);
+    expect(asked()).toBe(1);
   });
 });
 

@@ -147,6 +147,43 @@ export function browserScheduler(): FrameScheduler {
   };
 }
 
+/**
+ * Whether anyone wants spectrum frames while the main page is hidden. A hidden
+ * page gets no animation frames, so the display-rate timer stands in for them,
+ * but only a mini player has a use for them; hidden to the tray with no mini
+ * player, the timer would cost a steady share of a core for nothing. A request
+ * for state (which the host sends when it opens the mini player or hides the
+ * main window while the mini player is open, and which the mini page sends
+ * itself) turns the timer on; showing the main page turns it off again, since
+ * animation frames then carry the relay.
+ */
+export interface HiddenRelayDemand {
+  wanted(): boolean;
+  request(): void;
+  reset(): void;
+  onRequest(cb: () => void): () => void;
+}
+
+export function createHiddenRelayDemand(): HiddenRelayDemand {
+  let wanted = false;
+  const listeners = new Set<() => void>();
+  return {
+    wanted: () => wanted,
+    request: () => {
+      if (wanted) return;
+      wanted = true;
+      listeners.forEach((cb) => cb());
+    },
+    reset: () => {
+      wanted = false;
+    },
+    onRequest: (cb) => {
+      listeners.add(cb);
+      return () => listeners.delete(cb);
+    },
+  };
+}
+
 /** How often a visible page checks that animation frames still arrive. */
 export const frameWatchdogMs = 250;
 
@@ -155,7 +192,7 @@ export const frameWatchdogMs = 250;
  * While visible a watchdog checks that frames still come; if a page reports
  * itself visible but gets none, the display-rate timer stands in until they do.
  */
-export function startFrameLoop(tick: () => void, scheduler: FrameScheduler): () => void {
+export function startFrameLoop(tick: () => void, scheduler: FrameScheduler, demand?: HiddenRelayDemand): () => void {
   let frame: number | null = null;
   let timer: unknown = null; // display-rate ticks (hidden, or frames stalled)
   let watchdog: unknown = null;
@@ -199,18 +236,23 @@ export function startFrameLoop(tick: () => void, scheduler: FrameScheduler): () 
     framesSinceCheck = 0;
     if (stopped) return;
     if (scheduler.isHidden()) {
-      timer = scheduler.setInterval(tick, frameMs);
+      if (!demand || demand.wanted()) timer = scheduler.setInterval(tick, frameMs);
     } else {
+      demand?.reset();
       watchdog = scheduler.setInterval(checkFrames, frameWatchdogMs);
       frame = scheduler.requestFrame(onFrame);
     }
   };
 
   const unsubscribe = scheduler.onVisibilityChange(schedule);
+  const unsubscribeDemand = demand?.onRequest(() => {
+    if (scheduler.isHidden()) schedule();
+  });
   schedule();
   return () => {
     stopped = true;
     unsubscribe();
+    unsubscribeDemand?.();
     schedule();
   };
 }
@@ -219,8 +261,9 @@ export function startSpectrumRelay(
   store: RadioStore,
   getBridge: () => ElectronAPI | null,
   scheduler: FrameScheduler,
+  demand?: HiddenRelayDemand,
 ): () => void {
-  return startFrameLoop(() => sendFrame(store, getBridge()), scheduler);
+  return startFrameLoop(() => sendFrame(store, getBridge()), scheduler, demand);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,9 +275,11 @@ export interface MainWindowDeps {
   config: ConfigStore;
   getBridge(): ElectronAPI | null;
   log: Logger;
+  /** Told of every request for state, so a hidden page relays for the mini player. */
+  relayDemand?: HiddenRelayDemand;
 }
 
-export function startMainWindow({ radio, config, getBridge, log }: MainWindowDeps): () => void {
+export function startMainWindow({ radio, config, getBridge, log, relayDemand }: MainWindowDeps): () => void {
   const bridge = getBridge();
   void config
     .getState()
@@ -249,7 +294,10 @@ export function startMainWindow({ radio, config, getBridge, log }: MainWindowDep
     void bridge.onRadioExecute((cmd) => {
       if (cmd === "togglePlay") radio.getState().togglePlay();
     });
-    void bridge.onRadioRequestState(() => sendSnapshot(radio, getBridge()));
+    void bridge.onRadioRequestState(() => {
+      relayDemand?.request();
+      sendSnapshot(radio, getBridge());
+    });
   }
   return () => {
     radio.getState().cleanup();
@@ -264,20 +312,36 @@ export interface MiniWindowDeps {
   getBridge(): ElectronAPI | null;
 }
 
+/** How long a playing mini player goes without a spectrum before it asks again. */
+export const frameStallMs = 500;
+
 export function startMiniWindow({ radio, getBridge }: MiniWindowDeps): () => void {
   const bridge = getBridge();
   if (!bridge) return () => {};
   let torndown = false;
+  let framesSeen = 0;
   const registered = Promise.all([
     bridge.onRadioState((text) => applySnapshot(radio, text)),
-    bridge.onFreqData((text) => applyFrame(radio, text)),
+    bridge.onFreqData((text) => {
+      framesSeen++;
+      applyFrame(radio, text);
+    }),
   ]);
+  const ask = () => bridge.requestRadioState().catch(() => {});
   // Ask only once both listeners are in place, so the answer is not lost.
   void registered.then(() => {
-    if (!torndown) bridge.requestRadioState().catch(() => {});
+    if (!torndown) ask();
   });
+  // A hidden main page relays only after a request (see HiddenRelayDemand);
+  // if it was shown and hidden again while this window stayed open, the
+  // spectrum stops, and asking again starts it.
+  const stallWatch = setInterval(() => {
+    if (framesSeen === 0 && radio.getState().isPlaying) ask();
+    framesSeen = 0;
+  }, frameStallMs);
   return () => {
     torndown = true;
+    clearInterval(stallWatch);
     bridge.offRadioListeners();
     bridge.offFreqData();
   };

@@ -22,19 +22,40 @@ export function Visualizer({ width = 1000, height = 200, isPlaying, mirrored = f
   const peaks = useRef(createWaveformPeaks());
 
   useEffect(() => {
-    const ctx = canvas.current?.getContext("2d");
-    if (!ctx) return;
+    const element = canvas.current;
+    const ctx = element?.getContext("2d");
+    if (!element || !ctx) return;
     if (!isPlaying) {
       drawVisualizer(ctx, String(style), null, width, height, false, Date.now());
       return;
     }
     let frame = 0;
+    let running = false;
     const tick = () => {
       drawVisualizer(ctx, String(style), getFrequencyData(), width, height, true, Date.now(), peaks.current);
       frame = requestAnimationFrame(tick);
     };
-    frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
+    const start = () => {
+      if (running) return;
+      running = true;
+      frame = requestAnimationFrame(tick);
+    };
+    const stop = () => {
+      running = false;
+      cancelAnimationFrame(frame);
+    };
+    // Scrolled out of sight, the surface draws nothing; its next frame in view
+    // is a whole picture again, so nothing is lost by pausing.
+    const observer =
+      typeof IntersectionObserver === "undefined"
+        ? null
+        : new IntersectionObserver((entries) => (entries[entries.length - 1]?.isIntersecting ? start() : stop()));
+    observer?.observe(element);
+    start();
+    return () => {
+      observer?.disconnect();
+      stop();
+    };
   }, [isPlaying, style, width, height]);
 
   return (
