@@ -4,8 +4,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -142,6 +146,7 @@ private slots:
     void unsupportedAddressesUseNoNetwork();
     void requestCarriesOnlyHostAndAccept();
     void stalledServerTimesOut();
+    void untrustedCertificateFails();
     void answersInOrderOfFinishing();
     void reasonPhrases_data();
     void reasonPhrases();
@@ -263,6 +268,40 @@ void tst_JsonFetch::stalledServerTimesOut()
     QVERIFY2(outcome->error().contains("timed out"), qPrintable(outcome->error()));
     // The default limit is the documented 30 s.
     QCOMPARE(FetchOptions().inactivityLimit, std::chrono::milliseconds(30000));
+}
+
+void tst_JsonFetch::untrustedCertificateFails()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    // A self-signed certificate for 127.0.0.1: the normal checks refuse it.
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start("openssl",
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
+            dir.filePath("cert.pem") });
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        QSKIP("openssl could not make a certificate");
+    QFile certFile(dir.filePath("cert.pem"));
+    QFile keyFile(dir.filePath("key.pem"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(&certFile));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    int handshakes = 0;
+    connect(&server, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    const auto outcome
+        = fetchAndWait(QStringLiteral("https://127.0.0.1:%1/x").arg(server.serverPort()));
+    QVERIFY(outcome);
+    QVERIFY(!outcome->ok());
+    QVERIFY2(outcome->error().startsWith("error sending request for url (https://127.0.0.1:"),
+        qPrintable(outcome->error()));
+    QCOMPARE(handshakes, 1);
 }
 
 void tst_JsonFetch::answersInOrderOfFinishing()
