@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -63,9 +64,11 @@ QString XdgAutostart::filePath() const
 
 QByteArray XdgAutostart::desktopFile() const
 {
+    // The path is always quoted; a plain argument such as "--hidden" needs no quotes.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=,+@-]+$"));
     QStringList exec { quoteExecArgument(m_entry.program) };
     for (const QString &argument : m_entry.arguments)
-        exec << quoteExecArgument(argument);
+        exec << (plain.match(argument).hasMatch() ? argument : quoteExecArgument(argument));
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Version=1.0\n"

@@ -171,7 +171,7 @@ describe("the page transport", () => {
     }
     const file = path.join(session.env.XDG_CONFIG_HOME, "autostart", `${IDENTIFIER}.desktop`);
     assert.deepEqual(await invoke("shell:autostart_enable"), { ok: true, value: null });
-    assert.match(readFileSync(file, "utf8"), /^Exec=".*ilvo-fm" "--hidden"$/m);
+    assert.match(readFileSync(file, "utf8"), /^Exec=".*ilvo-fm" --hidden$/m);
     assert.deepEqual(await invoke("shell:autostart_is_enabled"), { ok: true, value: true });
     assert.deepEqual(await invoke("shell:autostart_disable"), { ok: true, value: null });
     assert.equal(existsSync(file), false);

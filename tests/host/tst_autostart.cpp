@@ -56,7 +56,7 @@ void tst_Autostart::enableWritesEntryAndDisableRemovesIt()
     QVERIFY(content.startsWith("[Desktop Entry]\n"));
     QVERIFY(content.contains("\nType=Application\n"));
     QVERIFY(content.contains("\nName=Ilvo FM\n"));
-    QCOMPARE(execLine(content), QStringLiteral("\"/opt/Ilvo FM/ilvo-fm\" \"--hidden\""));
+    QCOMPARE(execLine(content), QStringLiteral("\"/opt/Ilvo FM/ilvo-fm\" --hidden"));
 
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
     if (!validator.isEmpty()) {
@@ -76,13 +76,13 @@ void tst_Autostart::execLineQuoting_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
     QTest::newRow("plain") << "/usr/bin/ilvo-fm"
-                           << "\"/usr/bin/ilvo-fm\" \"--hidden\"";
+                           << "\"/usr/bin/ilvo-fm\" --hidden";
     QTest::newRow("quote and dollar") << "/home/a\"b/$x/ilvo"
-                                      << "\"/home/a\\\\\"b/\\\\$x/ilvo\" \"--hidden\"";
+                                      << "\"/home/a\\\\\"b/\\\\$x/ilvo\" --hidden";
     QTest::newRow("backslash") << "/tmp/a\\b"
-                               << "\"/tmp/a\\\\\\\\b\" \"--hidden\"";
+                               << "\"/tmp/a\\\\\\\\b\" --hidden";
     QTest::newRow("percent") << "/tmp/100%/ilvo"
-                             << "\"/tmp/100%%/ilvo\" \"--hidden\"";
+                             << "\"/tmp/100%%/ilvo\" --hidden";
 }
 
 void tst_Autostart::execLineQuoting()
