@@ -39,10 +39,11 @@ export class DemoStation {
     this.session = session;
   }
 
-  // The profile's ports are fixed; another run may still hold them for a
-  // moment, so a station that cannot bind is tried again for a while.
+  // The profile's ports are fixed; another test on the machine may hold them
+  // for a while (a scenario of another run, or a test's own stand-in server),
+  // so a station that cannot bind is tried again for up to two minutes.
   async start() {
-    const deadline = Date.now() + 60000;
+    const deadline = Date.now() + 120000;
     for (;;) {
       const child = this.session.spawnChild("demo-station", stationExecutable(), ["--quiet"]);
       const outcome = await waitFor(
