@@ -82,26 +82,38 @@ function groupProcesses(pgid) {
     // Fields after the command name (which may hold spaces) in parentheses.
     const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
     if (Number(fields[2]) !== pgid) continue;
-    found.push({ pid: Number(name), ticks: Number(fields[11]) + Number(fields[12]) });
+    let kind = "host";
+    try {
+      const type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${name}/cmdline`, "utf8"));
+      // Renderers are forked from the zygote and keep its command line.
+      if (type) kind = type[1] === "zygote" ? "renderers" : type[1];
+    } catch {
+      /* ended meanwhile */
+    }
+    found.push({ pid: Number(name), kind, ticks: Number(fields[11]) + Number(fields[12]) });
   }
   return found;
 }
 
 function cpuTicks(pgid) {
-  return new Map(groupProcesses(pgid).map((p) => [p.pid, p.ticks]));
+  return new Map(groupProcesses(pgid).map((p) => [p.pid, p]));
 }
 
+// PSS of the group in KiB, in total and by process kind.
 function pssKiB(pgid) {
   let total = 0;
-  for (const { pid } of groupProcesses(pgid)) {
+  const byKind = {};
+  for (const { pid, kind } of groupProcesses(pgid)) {
     try {
       const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      total += Number(/^Pss:\s+(\d+) kB/m.exec(text)?.[1] ?? 0);
+      const kib = Number(/^Pss:\s+(\d+) kB/m.exec(text)?.[1] ?? 0);
+      total += kib;
+      byKind[kind] = (byKind[kind] ?? 0) + kib;
     } catch {
       /* ended meanwhile */
     }
   }
-  return total;
+  return { total, byKind };
 }
 
 // CPU seconds of the whole group over the window, and its PSS at the end.
@@ -111,9 +123,19 @@ async function measureState(pgid, label) {
   await sleep(WINDOW_S * 1000);
   const after = cpuTicks(pgid);
   let ticks = 0;
-  for (const [pid, t] of after) ticks += t - (before.get(pid) ?? 0);
-  const result = { cpuS: ticks / CLK_TCK, pssMiB: pssKiB(pgid) / 1024, processes: after.size };
-  log(`  ${label}: cpu ${result.cpuS.toFixed(2)} s, pss ${result.pssMiB.toFixed(1)} MiB, ${result.processes} processes`);
+  const byKind = {};
+  for (const [pid, p] of after) {
+    const used = p.ticks - (before.get(pid)?.ticks ?? 0);
+    ticks += used;
+    byKind[p.kind] = (byKind[p.kind] ?? 0) + used / CLK_TCK;
+  }
+  const pss = pssKiB(pgid);
+  const result = { cpuS: ticks / CLK_TCK, pssMiB: pss.total / 1024, processes: after.size, byKind };
+  const parts = (entries, digits) => entries.map(([kind, v]) => `${kind} ${v.toFixed(digits)}`).join(", ");
+  log(
+    `  ${label}: cpu ${result.cpuS.toFixed(2)} s (${parts(Object.entries(byKind), 2)}),` +
+      ` pss ${result.pssMiB.toFixed(1)} MiB (${parts(Object.entries(pss.byKind).map(([k, v]) => [k, v / 1024]), 1)})`,
+  );
   return result;
 }
 
@@ -130,7 +152,7 @@ async function pageTargets(port) {
 // out of the start-up being measured.
 async function paintTime(session, app, suffix, entry, ready) {
   await waitFor(async () => {
-    if (!app.running) throw new Error(`ended early: ${app.output}`);
+    if (!app.running) throw new Error(`${app.name} ended early: ${app.output}`);
     return (await pageTargets(app.debugPort)).some((t) => t.url.endsWith(suffix));
   }, `a page at ${suffix}`, 60000, 20);
   const browser = await session.connect(app, suffix);
@@ -182,6 +204,8 @@ const player = {
   },
 };
 
+const FLOOR_PAGE = "#floor";
+
 const floor = {
   name: "engine floor",
   async launch(session, args = []) {
@@ -189,7 +213,7 @@ const floor = {
   },
   async coldStart(session) {
     const app = await this.launch(session, ["--paused"]);
-    const drawn = await paintTime(session, app, "/index.html?src=" + encodeURIComponent(STREAM_URL) + "&paused=1", "first-paint");
+    const drawn = await paintTime(session, app, FLOOR_PAGE, "first-paint");
     await endApp(session, app);
     return drawn - app.started;
   },
@@ -198,8 +222,8 @@ const floor = {
 // ---- the four states ----
 
 async function floorPage(session, app) {
-  const browser = await session.connect(app, "/index.html?src=" + encodeURIComponent(STREAM_URL));
-  return session.page(browser, "/index.html?src=" + encodeURIComponent(STREAM_URL));
+  const browser = await session.connect(app, FLOOR_PAGE);
+  return session.page(browser, FLOOR_PAGE);
 }
 
 async function runFloorStates(session) {
@@ -243,7 +267,8 @@ async function runPlayerStates(session, { relay }) {
   out.mini = await measureState(pgid, "player, hidden with the mini player, playing");
   if (relay) out.relay = await measureRelay(main, mini);
 
-  await mini.evaluate(() => window.electronAPI.closeMiniPlayer());
+  // The mini page ends with this call, so its answer never comes back.
+  await mini.evaluate(() => void window.electronAPI.closeMiniPlayer()).catch(() => {});
   await main.evaluate(() => window.__e2e.radio.getState().pause());
   await waitFor(() => main.evaluate(() => !window.__e2e.radio.getState().isPlaying), "the player to stop");
   out.idle = await measureState(pgid, "player, main visible, stopped");
@@ -340,9 +365,14 @@ async function runGoodvibes(session) {
   const address = await waitFor(() => bus.output.split("\n")[0].trim() || null, "a session bus", 10000, 50);
   const env = { DBUS_SESSION_BUS_ADDRESS: address, NO_AT_BRIDGE: "1", GSETTINGS_BACKEND: "memory" };
   const client = (...args) =>
-    execFileSync("goodvibes-client", args, { env: { ...session.env, ...env }, encoding: "utf8", timeout: 10000 }).trim();
+    execFileSync("goodvibes-client", args, {
+      env: { ...session.env, ...env },
+      encoding: "utf8",
+      timeout: 10000,
+      stdio: ["ignore", "pipe", "pipe"],
+    }).trim();
   const app = session.spawnChild("goodvibes", "goodvibes", [STREAM_URL], env);
-  await waitFor(() => client("playing") === "true", "Goodvibes to play", 30000, 250);
+  await waitFor(() => client("playing") === "true", "Goodvibes to play", 30000, 250); // errors until it is on the bus
   await sleep(2000);
   const pgid = app.process.pid;
   const out = {};
@@ -378,16 +408,18 @@ function sizes() {
   const styles = pick(".css");
   const tmp = mkdtempSync(path.join(os.tmpdir(), "ilvo-bench-"));
   let stripped = NaN;
+  let strippedBrotli = NaN;
   try {
     execFileSync("strip", ["-o", path.join(tmp, "exe"), PLAYER_EXE]);
     stripped = statSync(path.join(tmp, "exe")).size;
+    strippedBrotli = brotliSize(path.join(tmp, "exe"));
   } catch {
     /* no strip: leave the figure out */
   } finally {
     rmSync(tmp, { recursive: true, force: true });
   }
   return {
-    exe: { raw: statSync(PLAYER_EXE).size, stripped, brotli: brotliSize(PLAYER_EXE) },
+    exe: { raw: statSync(PLAYER_EXE).size, stripped, brotli: strippedBrotli },
     script: { raw: sum(scripts, (f) => statSync(f).size), brotli: sum(scripts, brotliSize), files: scripts.length },
     style: { raw: sum(styles, (f) => statSync(f).size), brotli: sum(styles, brotliSize), files: styles.length },
   };
@@ -526,10 +558,7 @@ median over the runs; each ratio is the median of the per-pair ratios. ✓ / ✗
 - **Sizes**: the executable stripped (as packaged) and brotli-compressed; the script bundle and
   the style sheet of \`ui/dist/assets\`, raw and brotli (quality 11).
 
-## Where the player costs more than the floor, and what was cut
-
-See the notes below the table in the history of this file; the current list is kept in
-\`bench/NOTES.md\`.
+${readFileSync(path.join(here, "findings.md"), "utf8").trim()}
 `;
   writeFileSync(OUT, doc);
   log(`wrote ${OUT}`);

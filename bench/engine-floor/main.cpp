@@ -99,6 +99,7 @@ int main(int argc, char *argv[])
         query.addQueryItem(QStringLiteral("paused"), QStringLiteral("1"));
     QUrl url(QStringLiteral("floor://bench/index.html"));
     url.setQuery(query);
+    url.setFragment(QStringLiteral("floor")); // a fixed end the benchmark finds the page by
     view.setUrl(url);
     view.show();
     return app.exec();
