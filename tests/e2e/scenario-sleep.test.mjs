@@ -32,6 +32,8 @@ describe("scenario: sleep timer", () => {
     await page.focus('[data-testid="sleep-slider"]');
     await page.keyboard.press("Home");
     await waitFor(async () => (await testIdText(page, "sleep-minutes")) === "1", "the slider at 1 minute", 5000);
+    // The timer starts somewhere inside the click: bound it on both sides.
+    const clickedAt = Date.now();
     await clickTestId(page, "sleep-set");
     const setAt = Date.now();
 
@@ -47,9 +49,10 @@ describe("scenario: sleep timer", () => {
     assert.equal(await testIdText(page, "sleep-pill"), "0m");
 
     const stopped = await waitForRadio(page, (s) => !s.isPlaying, "the timer to stop playback", 40000);
-    const elapsed = Date.now() - setAt;
-    assert.ok(elapsed <= 61000 + 500, `stopped after ${elapsed} ms`);
-    assert.ok(elapsed >= 59000, `stopped early, after ${elapsed} ms`);
+    const stoppedAt = Date.now();
+    assert.ok(stoppedAt - setAt <= 61000, `stopped after ${stoppedAt - setAt} ms`);
+    // It stops at the first tick with less than a whole second left.
+    assert.ok(stoppedAt - clickedAt >= 58500, `stopped early, after ${stoppedAt - clickedAt} ms`);
     assert.equal(stopped.element.paused, true);
     assert.equal(stopped.sleepTimer.active, false);
     await waitFor(async () => (await testIdCount(page, "sleep-pill")) === 0, "the pill to disappear", 2000);
