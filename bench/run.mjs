@@ -116,6 +116,9 @@ function pssKiB(pgid) {
   return { total, byKind };
 }
 
+// The one-minute load average at the end of each measured window.
+const loadSamples = [];
+
 // CPU seconds of the whole group over the window, and its PSS at the end.
 async function measureState(pgid, label) {
   await sleep(SETTLE_MS);
@@ -130,7 +133,9 @@ async function measureState(pgid, label) {
     byKind[p.kind] = (byKind[p.kind] ?? 0) + used / CLK_TCK;
   }
   const pss = pssKiB(pgid);
-  const result = { cpuS: ticks / CLK_TCK, pssMiB: pss.total / 1024, processes: after.size, byKind };
+  loadSamples.push(os.loadavg()[0]);
+  const pssByKind = Object.fromEntries(Object.entries(pss.byKind).map(([k, v]) => [k, v / 1024]));
+  const result = { cpuS: ticks / CLK_TCK, pssMiB: pss.total / 1024, processes: after.size, byKind, pssByKind };
   const parts = (entries, digits) => entries.map(([kind, v]) => `${kind} ${v.toFixed(digits)}`).join(", ");
   log(
     `  ${label}: cpu ${result.cpuS.toFixed(2)} s (${parts(Object.entries(byKind), 2)}),` +
@@ -503,10 +508,33 @@ function table(results) {
   ].join("\n");
 }
 
+// Where the time and memory go: medians per process kind, player beside floor.
+function breakdown(results) {
+  const kinds = ["host", "renderers", "utility"];
+  const cell = (runs, state, key) =>
+    kinds.map((k) => fmt(median(runs.map((r) => r[state]?.[key]?.[k] ?? 0)), key === "byKind" ? 2 : 0)).join(" / ");
+  const rows = [
+    ["main visible, playing", "visible", "visible"],
+    ["hidden, mini player open", "mini", "hidden"],
+    ["hidden to the tray", "tray", "hidden"],
+    ["idle, main visible", "idle", "idle"],
+  ].map(
+    ([label, ps, fs]) =>
+      `| ${label} | ${cell(results.player, ps, "byKind")} | ${cell(results.floor, fs, "byKind")} | ` +
+      `${cell(results.player, ps, "pssByKind")} | ${cell(results.floor, fs, "pssByKind")} |`,
+  );
+  return [
+    `| State | Player CPU s (host / renderers / utility) | Floor CPU s | Player PSS MiB (host / renderers / utility) | Floor PSS MiB |`,
+    "|---|---|---|---|---|",
+    ...rows,
+  ].join("\n");
+}
+
 function writeReport(results, text) {
   if (OUT === "-") return;
   const when = new Date().toISOString().replace("T", " ").slice(0, 16) + " UTC";
-  const loaded = os.loadavg()[0] > os.cpus().length;
+  const meanLoad = loadSamples.reduce((a, b) => a + b, 0) / Math.max(1, loadSamples.length);
+  const loaded = Math.max(...loadSamples, os.loadavg()[0]) > os.cpus().length;
   const doc = `# Benchmarks
 
 \`make bench\` measures the player beside two floors, in one run, under one private
@@ -526,7 +554,11 @@ ${when} — ${results.machine}
 
 ${table(results)}
 
-${loaded ? "**The machine was loaded by other work during this run** (load average above the core count); the figures, CPU above all, are noisier than on a quiet machine. The ratios, taken pair by pair, hold up better than the absolute values.\n\n" : ""}Runs: ${STARTS} paired cold starts (after one unmeasured start of each), ${results.player.length} paired runs of the states
+Where it goes (medians; the host process also composites the pages' frames):
+
+${breakdown(results)}
+
+${loaded ? `**Taken on a loaded machine**: other work (builds and test runs) shared its ${os.cpus().length} cores during this run (one-minute load average ${fmt(Math.min(...loadSamples))} to ${fmt(Math.max(...loadSamples))}, mean ${fmt(meanLoad)}, over the measured windows). The figures, CPU above all, are noisier than on a quiet machine; the ratios, taken pair by pair, hold up better than the absolute values.\n\n` : `One-minute load average over the measured windows: mean ${fmt(meanLoad)}.\n\n`}Runs: ${STARTS} paired cold starts (after one unmeasured start of each), ${results.player.length} paired runs of the states
 (player, floor, player, floor, …), ${results.goodvibes.length} run of Goodvibes; ${WINDOW_S} s per state. Each figure is the
 median over the runs; each ratio is the median of the per-pair ratios. ✓ / ✗ mark a target met or missed.
 
