@@ -320,8 +320,14 @@ async function measureRelay(main, mini) {
   const count = new Map();
   for (const [text] of sent) count.set(text, (count.get(text) ?? 0) + 1);
   const sentAt = new Map(sent.filter(([text]) => count.get(text) === 1));
+  // The mini store also changes for snapshots; only a frame's first arrival counts.
   const latencies = [];
-  for (const [text, at] of received) if (sentAt.has(text)) latencies.push(at - sentAt.get(text));
+  const matched = new Set();
+  for (const [text, at] of received) {
+    if (!sentAt.has(text) || matched.has(text)) continue;
+    matched.add(text);
+    latencies.push(at - sentAt.get(text));
+  }
 
   // Flood: as many relay calls as the host answers, with a window of calls in
   // flight, for FLOOD_S seconds; the mini page counts what reaches it.
