@@ -11,7 +11,7 @@ import {
   miniIdleLineColor,
   updateWaveformPeaks,
 } from "./drawings";
-import { decodeFrame, encodeFrame, writeFallbackSpectrum } from "./spectrum";
+import { decodeFrame, encodeFrame, writeFallbackSpectrum } from "./frequency";
 import { RecordingContext, RecordingGradient } from "./__fixtures__/recordingContext";
 
 const ramp = (n = 128) => Uint8Array.from({ length: n }, (_, i) => (i * 2) % 256);

@@ -17,7 +17,7 @@ export * from "./station";
 export * from "./configStore";
 export * from "./nowPlaying";
 export * from "./radioStore";
-export * from "./spectrum";
+export * from "./frequency";
 export * from "./drawings";
 export * from "./sync";
 export * from "./useStore";

@@ -3,7 +3,7 @@ import type { ElectronAPI } from "./bridge";
 import { nowPlayingUrlOf, pollIntervalOf, streamUrlOf, type ConfigState } from "./configStore";
 import type { Logger } from "./log";
 import { localeTimeOfDay, mapNowPlayingDocument, type HistoryEntry, type NowPlayingInfo, type TimeFormatter } from "./nowPlaying";
-import { spectrumSize, writeFallbackSpectrum } from "./spectrum";
+import { spectrumSize, writeFallbackSpectrum } from "./frequency";
 
 // ---------------------------------------------------------------------------
 // RadioStore: the player state and the engine that drives the one audio

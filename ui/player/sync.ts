@@ -3,7 +3,7 @@ import type { ConfigStore } from "./configStore";
 import type { Logger } from "./log";
 import type { NowPlayingInfo } from "./nowPlaying";
 import type { RadioState, RadioStore } from "./radioStore";
-import { decodeFrame, encodeFrame } from "./spectrum";
+import { decodeFrame, encodeFrame } from "./frequency";
 
 // ---------------------------------------------------------------------------
 // Window sync: the main window sends its state and spectrum to the mini

@@ -2,7 +2,7 @@
 // encode the frame for the relay, draw one Visualizer. Run: npx vitest bench player
 import { bench, describe } from "vitest";
 import { drawBars, drawMiniBars, drawWaveform, createWaveformPeaks, type Ctx2D } from "./drawings";
-import { encodeFrame, writeFallbackSpectrum } from "./spectrum";
+import { encodeFrame, writeFallbackSpectrum } from "./frequency";
 
 const buf = new Uint8Array(128);
 writeFallbackSpectrum(buf, 1.7e9);
