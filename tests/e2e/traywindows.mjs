@@ -1,7 +1,7 @@
 // Helpers for the tray and mini-player tests: the player's icon in the real
 // XEmbed tray (Debian's trayer), its menu, and the X properties of a window.
 
-import { waitFor } from "./harness.mjs";
+import { sleep, waitFor } from "./harness.mjs";
 
 export const MINI_TITLE = "Ilvo FM — Mini Player";
 
@@ -48,6 +48,10 @@ export async function openMenu(session) {
 // Opens the menu with the right button and picks the item at `position`
 // (1 "Show Ilvo FM", 2 "Mini Player", 3 "Quit") with the keyboard.
 export async function chooseMenuItem(session, icon, position) {
+  // Two clicks of one button inside the double-click interval count as a double
+  // click (which shows the main window instead of the menu), so let any earlier
+  // click of the test age past it first.
+  await sleep(800);
   await clickIcon(session, icon, 3);
   await waitFor(() => openMenu(session), "the tray menu to open", 5000);
   const keys = Array(position).fill("Down");
