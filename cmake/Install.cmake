@@ -5,20 +5,12 @@
 include(GNUInstallDirs)
 
 # ---- the profile values the desktop files carry ---------------------------
-file(READ "${ILVO_STATION_FILE}" ilvo_install_profile)
-function(ilvo_install_profile_value out)
-  string(JSON value ERROR_VARIABLE error GET "${ilvo_install_profile}" ${ARGN})
-  if(error)
-    message(FATAL_ERROR "${ILVO_STATION_FILE}: ${error}")
-  endif()
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-ilvo_install_profile_value(ilvo_identifier identifier)
-ilvo_install_profile_value(ilvo_product productName)
-ilvo_install_profile_value(ilvo_tagline tagline)
-ilvo_install_profile_value(ilvo_version version)
-ilvo_install_profile_value(ilvo_website hosts website)
-ilvo_install_profile_value(ilvo_email contact email)
+ilvo_profile_value(ilvo_identifier identifier)
+ilvo_profile_value(ilvo_product productName)
+ilvo_profile_value(ilvo_tagline tagline)
+ilvo_profile_value(ilvo_version version)
+ilvo_profile_value(ilvo_website hosts website)
+ilvo_profile_value(ilvo_email contact email)
 
 # The identifier names the desktop entry, the icon and the AppStream component,
 # and becomes a file name: only the reverse-domain form is accepted.
