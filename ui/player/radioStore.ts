@@ -161,6 +161,18 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       }
     };
 
+    // Abandons any start under way and silences the element, so its errors no
+    // longer count; shared by pause and cleanup.
+    const stopStream = (): void => {
+      startGeneration++;
+      streamWanted = false;
+      const el = get().audioElement;
+      if (el) {
+        el.pause();
+        el.src = "";
+      }
+    };
+
     const makeElement = (volume: number): AudioLike => {
       const el = deps.createAudio();
       el.preload = "none";
@@ -277,13 +289,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
 
       pause: () => {
         if (deps.isMiniPlayer()) return;
-        startGeneration++;
-        streamWanted = false;
-        const el = get().audioElement;
-        if (el) {
-          el.pause();
-          el.src = "";
-        }
+        stopStream();
         set({ isPlaying: false, isLoading: false });
       },
 
@@ -328,13 +334,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         deferredPlay = null;
         if (stopRelay) stopRelay();
         stopRelay = null;
-        startGeneration++;
-        streamWanted = false;
-        const el = get().audioElement;
-        if (el) {
-          el.pause();
-          el.src = "";
-        }
+        stopStream();
         const ctx = get().audioContext;
         if (ctx) {
           try {
