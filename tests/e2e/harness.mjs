@@ -242,13 +242,24 @@ export class Session {
     }
   }
 
+  // Now and then openbox does not come up on a fresh display (seen on a loaded
+  // machine); a new one is started before the test is given up.
   async startWindowManager() {
-    const wm = this.spawnChild("openbox", "openbox", ["--sm-disable"]);
-    await waitFor(async () => {
-      const { stdout } = await run("wmctrl", ["-m"], { env: this.env });
-      return /Name:\s*Openbox/i.test(stdout);
-    }, "the window manager");
-    this.windowManager = wm;
+    for (let attempt = 1; ; attempt += 1) {
+      const wm = this.spawnChild("openbox", "openbox", ["--sm-disable"]);
+      try {
+        await waitFor(async () => {
+          const { stdout } = await run("wmctrl", ["-m"], { env: this.env });
+          return /Name:\s*Openbox/i.test(stdout);
+        }, "the window manager");
+        this.windowManager = wm;
+        return;
+      } catch (error) {
+        this.children.splice(this.children.indexOf(wm), 1);
+        await wm.kill();
+        if (attempt >= 3) throw new Error(`${error.message}; openbox: ${wm.output}`);
+      }
+    }
   }
 
   async startTray() {
