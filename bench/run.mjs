@@ -547,9 +547,10 @@ function writeReport(results, text) {
 Xvfb display, one PulseAudio null sink and the demo station:
 
 - **engine floor** (\`bench/engine-floor\`): one frameless Qt WebEngine window on a
-  named, persistent profile set up like the player's, showing a page from a secure custom
-  scheme with one audio element playing the demo stream — the least any player on this
-  engine can cost;
+  named, persistent profile set up like the player's and drawn through the same scene
+  graph (the player's own choice for the machine, \`src/windows/scenegraph.cpp\`), showing a
+  page from a secure custom scheme with one audio element playing the demo stream — the
+  least any player on this engine can cost;
 - **Goodvibes** (Debian's \`goodvibes\`, GTK + GStreamer) playing the same stream — what a
   native player costs;
 - **the player**: the real executable against the demo station.

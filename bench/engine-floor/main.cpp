@@ -1,14 +1,17 @@
 // The engine floor: the least any player on Qt WebEngine can cost. One
 // frameless window with one web view on a named, persistent profile set up like
 // the player's (local storage, media without a user gesture, a secure custom
-// scheme), showing a page from that scheme with one audio element that plays
-// the stream given on the command line. Nothing else.
+// scheme, the same choice of scene graph), showing a page from that scheme
+// with one audio element that plays the stream given on the command line.
+// Nothing else.
 //
 //   ilvo-engine-floor <stream-url> [--paused]
 //
 // The benchmark drives it over the DevTools protocol: the page's title "hide"
 // hides the window and "show" shows it again, the way the player's main window
 // goes to the tray and comes back.
+
+#include "windows/scenegraph.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -68,11 +71,14 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // The same drawing path as the player's windows on this machine.
+    ilvo::chooseSceneGraphBackend();
+
     auto *profile = new QWebEngineProfile(QStringLiteral("engine-floor"), &app);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     profile->setPersistentStoragePath(data + QStringLiteral("/WebView"));
-    profile->setCachePath(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/WebView"));
+    profile->setCachePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+        + QStringLiteral("/WebView"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->installUrlSchemeHandler(kScheme, new PageHandler(profile));
     QWebEngineSettings *settings = profile->settings();

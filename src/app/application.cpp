@@ -8,6 +8,7 @@
 #include "tray/traycontroller.h"
 #include "windows/miniplayer.h"
 #include "windows/qtwindowservice.h"
+#include "windows/scenegraph.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,6 +81,8 @@ int Application::run()
         fatal(QStringLiteral("error while running Ilvo FM: %1").arg(role.error()));
     if (role.value() == SingleInstance::Role::HandedOver)
         return 0;
+    // Only the instance that stays pays for the look at the graphics stack.
+    chooseSceneGraphBackend();
 
     QTimer::singleShot(0, this, &Application::handleLoopReady);
     return QApplication::exec();

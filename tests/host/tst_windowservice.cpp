@@ -1,6 +1,7 @@
 #include "config/appscheme.h"
 #include "windows/mainwindow.h"
 #include "windows/qtwindowservice.h"
+#include "windows/scenegraph.h"
 #include "windows/webwindow.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ private slots:
     void labelsAreUniqueAndMissingOnesFail();
     void closeFollowsTheWindowsCloseHandling();
     void callsFromAnotherThreadRunOnTheEventLoop();
+    void cpuRenderersAreToldFromGpus_data();
+    void cpuRenderersAreToldFromGpus();
 };
 
 void tst_WindowService::mainWindowIsMadeAsConfigured()
@@ -180,6 +183,30 @@ void tst_WindowService::callsFromAnotherThreadRunOnTheEventLoop()
     QCOMPARE(createdOn, loopThread);
     QCOMPARE(windows.window(QStringLiteral("main"))->thread(), loopThread);
     QVERIFY(!windows.window(QStringLiteral("main"))->isVisible());
+}
+
+void tst_WindowService::cpuRenderersAreToldFromGpus_data()
+{
+    QTest::addColumn<QByteArray>("renderer");
+    QTest::addColumn<bool>("software");
+    QTest::newRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+    QTest::newRow("softpipe") << QByteArray("softpipe") << true;
+    QTest::newRow("swrast") << QByteArray("Mesa DRI swrast") << true;
+    QTest::newRow("swiftshader") << QByteArray("Google SwiftShader") << true;
+    QTest::newRow("windows fallback") << QByteArray("GDI Generic") << true;
+    QTest::newRow("intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+    QTest::newRow("amd") << QByteArray(
+        "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)")
+                         << false;
+    QTest::newRow("nvidia") << QByteArray("NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2") << false;
+    QTest::newRow("virgl") << QByteArray("virgl (AMD Radeon)") << false;
+}
+
+void tst_WindowService::cpuRenderersAreToldFromGpus()
+{
+    QFETCH(QByteArray, renderer);
+    QFETCH(bool, software);
+    QCOMPARE(isSoftwareOpenGlRenderer(renderer), software);
 }
 
 int main(int argc, char *argv[])

@@ -66,9 +66,14 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
 
   return (
     <div class="carousel" data-testid="carousel" data-position={current}>
-      {slides.map((slide, i) => (
-        <Slide key={`${i}:${slide.imageUrl}`} slide={slide} current={i === current} openLink={openLink} />
-      ))}
+      {/* The rounded clip holds the slides only: the arrows' background blur
+          under a rounded clip makes a software compositor redraw the whole
+          window on every frame. */}
+      <div class="carousel__slides">
+        {slides.map((slide, i) => (
+          <Slide key={`${i}:${slide.imageUrl}`} slide={slide} current={i === current} openLink={openLink} />
+        ))}
+      </div>
       {count > 1 && (
         <>
           <button

@@ -54,13 +54,16 @@ function Artwork({ nowPlaying, isPlaying }: { nowPlaying: NowPlayingInfo | null;
             <span>Ilvo FM</span>
           </div>
         )}
-        {isPlaying && (
-          <div class="hero-art__badge" data-testid="hero-playing-badge">
-            <PlayingBars count={4} height={12} barWidth={2} />
-            Playing
-          </div>
-        )}
       </div>
+      {/* Beside the frame, not in it: a background blur inside the frame's
+          rounded clip makes a software compositor redraw the whole window on
+          every frame. */}
+      {isPlaying && (
+        <div class="hero-art__badge" data-testid="hero-playing-badge">
+          <PlayingBars count={4} height={12} barWidth={2} />
+          Playing
+        </div>
+      )}
     </div>
   );
 }
