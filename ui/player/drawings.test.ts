@@ -15,6 +15,9 @@ import { decodeFrame, encodeFrame, writeFallbackSpectrum } from "./frequency";
 import { RecordingContext, RecordingGradient } from "./__fixtures__/recordingContext";
 
 const ramp = (n = 128) => Uint8Array.from({ length: n }, (_, i) => (i * 2) % 256);
+// A gradient's ends on the surface, through the transform [a, b, c, d, e, f] of its fill.
+const placed = (g: RecordingGradient, [a, b, c, d, e, f]: number[]) =>
+  [g.from, g.to].map(([x, y]) => [a * x + c * y + e, b * x + d * y + f]);
 const pick = (buf: Uint8Array, idx: number[]) => idx.map((i) => buf[i]);
 
 describe("fallback animation", () => {
@@ -111,15 +114,31 @@ describe("Classic Bars", () => {
       { op: "lineTo", args: [x, 36] },
       { op: "lineTo", args: [x, top + 2] },
       { op: "arcTo", args: [x, top, x + 2, top, 2] },
-      { op: "fill", args: [expect.any(RecordingGradient)] },
+      { op: "fill", args: [expect.any(RecordingGradient), [1, 0, 0, 36 - top, 0, top]] },
     ]);
-    const g = ctx.path(10)[7].args[0] as RecordingGradient;
-    expect([g.from, g.to]).toEqual([[0, top], [0, 36]]);
+    // The gradient, placed by the fill's transform, runs from the bar's top to the floor.
+    const fill = ctx.path(10)[7];
+    const g = fill.args[0] as RecordingGradient;
+    expect(placed(g, fill.args[1] as number[])).toEqual([
+      [0, top],
+      [0, 36],
+    ]);
     const q = (10 / 128) * 60;
     expect(g.stops).toEqual([
       [0, `hsl(${q}, 100%, 60%)`],
       [1, `hsl(${q + 30}, 100%, 45%)`],
     ]);
+  });
+
+  it("makes its gradients once per surface and leaves the surface untransformed", () => {
+    const ctx = new RecordingContext();
+    drawBars(ctx, ramp(), 1000, 100);
+    drawVisualizer(ctx, "bars", ramp().reverse(), 1000, 100, true, 0);
+    expect(ctx.ops("createLinearGradient")).toHaveLength(128);
+    expect(ctx.transform).toEqual([1, 0, 0, 1, 0, 0]);
+    const other = new RecordingContext();
+    drawBars(other, ramp(), 1000, 100);
+    expect(other.ops("createLinearGradient")).toHaveLength(128);
   });
 
   it("on 1000 px bars leave a 1 px gap", () => {
@@ -220,7 +239,12 @@ describe("MiniVisualizer", () => {
     const top = 26 - (200 / 255) * 26;
     expect(ctx.path(5)[0]).toEqual({ op: "moveTo", args: [5 * s + 1, top] });
     expect(ctx.path(5).slice(-2).map((c) => c.op)).toEqual(["closePath", "fill"]);
-    const g = ctx.path(5).at(-1)!.args[0] as RecordingGradient;
+    const fill = ctx.path(5).at(-1)!;
+    const g = fill.args[0] as RecordingGradient;
+    expect(placed(g, fill.args[1] as number[])).toEqual([
+      [0, top],
+      [0, 26],
+    ]);
     const q = (5 / 128) * 55;
     expect(g.stops).toEqual([
       [0, `hsla(${q}, 100%, 65%, 0.9)`],

@@ -1,7 +1,9 @@
 // ---------------------------------------------------------------------------
 // Visualizer drawings: pure functions over a 2D-context-shaped interface.
-// Colour texts are computed once per spectrum length and reused, so a frame
-// allocates nothing but its gradients.
+// Colour texts are computed once per spectrum length and the bars' gradients
+// once per surface, so a frame allocates nothing. (Made afresh, 128 gradients
+// per bar drawing and display frame kept tens of megabytes of garbage alive
+// in the page between collections.)
 // ---------------------------------------------------------------------------
 
 export interface GradientLike {
@@ -24,6 +26,7 @@ export interface Ctx2D {
   closePath(): void;
   fill(): void;
   stroke(): void;
+  setTransform(a: number, b: number, c: number, d: number, e: number, f: number): void;
   createLinearGradient(x0: number, y0: number, x1: number, y1: number): GradientLike;
 }
 
@@ -80,6 +83,48 @@ const miniBarColors = memoByLength((n) =>
 
 const circleColors = memoByLength((k) => colorTable(k, (j) => [`hsl(${(j / k) * 360}, 100%, 50%)`, ""]));
 
+// ---- gradients kept per surface ------------------------------------------------
+
+// A bar's gradient runs from its top to the floor. Each bar keeps one gradient
+// from y = 0 to y = 1 with its two colours, and its fill stretches that span
+// onto [top, floor]: a fill takes its gradient through the transform current
+// when it fills, while the outline was placed when it was drawn.
+const unitGradients = new WeakMap<Ctx2D, Map<ColorTable, GradientLike[]>>();
+
+function barGradients(ctx: Ctx2D, colors: ColorTable): GradientLike[] {
+  let byTable = unitGradients.get(ctx);
+  if (!byTable) {
+    byTable = new Map();
+    unitGradients.set(ctx, byTable);
+  }
+  let gradients = byTable.get(colors);
+  if (!gradients) {
+    // Tables change only with the spectrum's length; forget the old ones.
+    if (byTable.size >= 4) byTable.clear();
+    gradients = colors.top.map((top, i) => {
+      const gradient = ctx.createLinearGradient(0, 0, 0, 1);
+      gradient.addColorStop(0, top);
+      gradient.addColorStop(1, colors.bottom[i]);
+      return gradient;
+    });
+    byTable.set(colors, gradients);
+  }
+  return gradients;
+}
+
+/**
+ * Fills the current outline with `gradient` stretched from y = top to y = floor.
+ * The visualizers draw on untransformed surfaces, so the identity is restored.
+ */
+function fillSpan(ctx: Ctx2D, gradient: GradientLike, top: number, floor: number): void {
+  ctx.fillStyle = gradient;
+  // A bar of no height has a flat span, which fills nothing, as a gradient
+  // from the floor to the floor would.
+  ctx.setTransform(1, 0, 0, floor - top, 0, top);
+  ctx.fill();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+}
+
 // ---- lines -------------------------------------------------------------------
 
 function horizontalLine(ctx: Ctx2D, width: number, height: number, lineWidth: number, color: string): void {
@@ -107,16 +152,12 @@ export function drawPulseLine(ctx: Ctx2D, width: number, height: number, nowMs: 
 export function drawBars(ctx: Ctx2D, spectrum: Spectrum, width: number, height: number): void {
   const n = spectrum.length;
   if (n === 0) return;
-  const colors = barColors(n);
+  const gradients = barGradients(ctx, barColors(n));
   const s = width / n;
   const b = Math.max(0.5, s - 1);
   let x = 0;
   for (let i = 0; i < n; i++) {
     const top = height - (spectrum[i] / 255) * height;
-    const gradient = ctx.createLinearGradient(0, top, 0, height);
-    gradient.addColorStop(0, colors.top[i]);
-    gradient.addColorStop(1, colors.bottom[i]);
-    ctx.fillStyle = gradient;
     ctx.beginPath();
     ctx.moveTo(x + 2, top + 2);
     ctx.lineTo(x + b - 2, top + 2);
@@ -125,7 +166,7 @@ export function drawBars(ctx: Ctx2D, spectrum: Spectrum, width: number, height: 
     ctx.lineTo(x, height);
     ctx.lineTo(x, top + 2);
     ctx.arcTo(x, top, x + 2, top, 2);
-    ctx.fill();
+    fillSpan(ctx, gradients[i], top, height);
     x += s;
   }
 }
@@ -312,17 +353,13 @@ export function drawMiniBars(
     return;
   }
   const n = spectrum.length;
-  const colors = miniBarColors(n);
+  const gradients = barGradients(ctx, miniBarColors(n));
   const s = width / n;
   const b = Math.max(0.5, s - 1);
   for (let i = 0; i < n; i++) {
     const h = Math.max(1, (spectrum[i] / 255) * height);
     const top = height - h;
     const x = i * s;
-    const gradient = ctx.createLinearGradient(0, top, 0, height);
-    gradient.addColorStop(0, colors.top[i]);
-    gradient.addColorStop(1, colors.bottom[i]);
-    ctx.fillStyle = gradient;
     ctx.beginPath();
     ctx.moveTo(x + 1, top);
     ctx.lineTo(x + b - 1, top);
@@ -332,6 +369,6 @@ export function drawMiniBars(
     ctx.lineTo(x, top + 1);
     ctx.arcTo(x, top, x + 1, top, 1);
     ctx.closePath();
-    ctx.fill();
+    fillSpan(ctx, gradients[i], top, height);
   }
 }

@@ -24,6 +24,7 @@ const nullCtx: Ctx2D = {
   closePath() {},
   fill() {},
   stroke() {},
+  setTransform() {},
   createLinearGradient: () => gradient,
 };
 

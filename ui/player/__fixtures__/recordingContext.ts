@@ -16,6 +16,8 @@ export class RecordingGradient implements GradientLike {
 
 export class RecordingContext implements Ctx2D {
   calls: Call[] = [];
+  /** The current transform as [a, b, c, d, e, f]. */
+  transform = [1, 0, 0, 1, 0, 0];
   private styles: Record<string, unknown> = { fillStyle: "#000", strokeStyle: "#000", lineWidth: 1, lineCap: "butt", lineJoin: "miter" };
 
   private record(op: string, ...args: unknown[]): void {
@@ -79,8 +81,15 @@ export class RecordingContext implements Ctx2D {
   closePath(): void {
     this.record("closePath");
   }
+  /** Records the style, and the transform when it is not the identity. */
   fill(): void {
-    this.record("fill", this.styles.fillStyle);
+    const identity = this.transform.every((v, i) => v === [1, 0, 0, 1, 0, 0][i]);
+    if (identity) this.record("fill", this.styles.fillStyle);
+    else this.record("fill", this.styles.fillStyle, [...this.transform]);
+  }
+  setTransform(...m: number[]): void {
+    this.transform = m;
+    this.record("setTransform", ...m);
   }
   stroke(): void {
     this.record("stroke", this.styles.strokeStyle, this.styles.lineWidth);
