@@ -65,7 +65,7 @@ double midiToHz(double midi)
     return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
 }
 
-int scaleNote(const demo::TrackSpec &t, int degree)
+int scaleNote(const demo::TrackRecipe &t, int degree)
 {
     static constexpr int major[] = { 0, 2, 4, 5, 7, 9, 11 };
     static constexpr int minor[] = { 0, 2, 3, 5, 7, 8, 10 };
@@ -74,7 +74,7 @@ int scaleNote(const demo::TrackSpec &t, int degree)
     return t.rootMidi + 12 * octave + steps[degree - 7 * octave];
 }
 
-std::array<int, 3> triad(const demo::TrackSpec &t, int degree)
+std::array<int, 3> triad(const demo::TrackRecipe &t, int degree)
 {
     return { scaleNote(t, degree), scaleNote(t, degree + 2), scaleNote(t, degree + 4) };
 }
@@ -177,7 +177,7 @@ void snare(Stereo &out, size_t start, double gain, Noise &noise)
 
 // ---- arrangement -------------------------------------------------------------------------
 
-Stereo render(const demo::TrackSpec &t, uint32_t seed)
+Stereo render(const demo::TrackRecipe &t, uint32_t seed)
 {
     Stereo out(size_t(t.seconds * kRate));
     Noise noise(seed);

@@ -6,7 +6,7 @@
 
 namespace demo {
 
-struct TrackSpec
+struct TrackRecipe
 {
     const char *file; // base name of the generated media, without extension
     const char *title;
@@ -22,7 +22,7 @@ struct TrackSpec
     const char *coverTo;
 };
 
-inline constexpr std::array<TrackSpec, 5> kTracks { {
+inline constexpr std::array<TrackRecipe, 5> kTracks { {
     { "track-1", "Morning over Lunvar", "Tessa Varn", "Valley Lights", 28.0, 84, 62, false,
         { 0, 5, 3, 4 }, 0, "#c45e1a", "#5a1f2b" },
     { "track-2", "River Lanterns", "The Ilvo Strings", "Night Market", 24.0, 96, 57, true,

@@ -35,13 +35,13 @@ std::string radio(const Station &s, const std::string &path)
 
 QJsonObject songJson(const Station &s, const Track &t)
 {
-    const TrackSpec &spec = *t.spec;
+    const TrackRecipe &recipe = *t.recipe;
     return QJsonObject {
         { "id", q(t.songId) },
-        { "text", q(std::string(spec.artist) + " - " + spec.title) },
-        { "artist", spec.artist },
-        { "title", spec.title },
-        { "album", spec.album },
+        { "text", q(std::string(recipe.artist) + " - " + recipe.title) },
+        { "artist", recipe.artist },
+        { "title", recipe.title },
+        { "album", recipe.album },
         { "genre", q(s.profile.contentValue("genre")) },
         { "isrc", "" },
         { "lyrics", "" },
@@ -359,7 +359,7 @@ std::string switchesJson(const Station &s)
         { "latestVersion", q(sw.latestVersion) },
         { "features", features },
         { "config", q(configModeName(sw.config)) },
-        { "track", s.playlist.tracks()[pos.track].spec->title },
+        { "track", s.playlist.tracks()[pos.track].recipe->title },
     });
 }
 

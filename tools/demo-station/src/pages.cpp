@@ -157,8 +157,9 @@ std::string historyPage(const Station &s)
         const std::string art
             = s.profile.radioServer.origin + "/api/station/ilvo-fm/art/" + t.songId + ".png";
         items += "<li><img alt=\"\" src=\"" + escape(art) + "\"><div class=\"t\"><b>"
-            + escape(t.spec->title) + "</b><span>" + escape(t.spec->artist) + "</span></div><time>"
-            + clockTime(s.clock.epochMsOfFrame(pos.startFrame) / 1000) + "</time></li>";
+            + escape(t.recipe->title) + "</b><span>" + escape(t.recipe->artist)
+            + "</span></div><time>" + clockTime(s.clock.epochMsOfFrame(pos.startFrame) / 1000)
+            + "</time></li>";
         frame = pos.startFrame;
     }
     return page(s.profile.productName + " history",

@@ -58,7 +58,7 @@ bool isInfoFrame(std::string_view frame)
 }
 
 // A short, stable hexadecimal id per song, shaped like the ids station servers give songs.
-std::string songIdFor(const TrackSpec &t)
+std::string songIdFor(const TrackRecipe &t)
 {
     uint64_t h = 1469598103934665603ull;
     for (const char *s : { t.artist, " - ", t.title })
@@ -103,13 +103,13 @@ std::vector<std::pair<size_t, size_t>> splitMp3Frames(std::string_view data, std
 std::optional<Playlist> Playlist::load(const std::string &mediaDir, std::string &error)
 {
     Playlist list;
-    for (const TrackSpec &spec : kTracks) {
+    for (const TrackRecipe &recipe : kTracks) {
         Track t;
-        t.spec = &spec;
-        const std::string audio = mediaDir + "/audio/" + spec.file + ".mp3";
-        const std::string art = mediaDir + "/art/" + spec.file + ".png";
+        t.recipe = &recipe;
+        const std::string audio = mediaDir + "/audio/" + recipe.file + ".mp3";
+        const std::string art = mediaDir + "/art/" + recipe.file + ".png";
         if (!readFile(audio, t.mp3) || !readFile(art, t.cover)) {
-            error = "missing media for " + std::string(spec.file) + " in " + mediaDir;
+            error = "missing media for " + std::string(recipe.file) + " in " + mediaDir;
             return std::nullopt;
         }
         t.frames = splitMp3Frames(t.mp3, error);
@@ -118,7 +118,7 @@ std::optional<Playlist> Playlist::load(const std::string &mediaDir, std::string 
             return std::nullopt;
         }
         t.firstFrame = list.m_loopFrames;
-        t.songId = songIdFor(spec);
+        t.songId = songIdFor(recipe);
         list.m_loopFrames += int64_t(t.frames.size());
         list.m_tracks.push_back(std::move(t));
     }

@@ -18,7 +18,7 @@ inline constexpr int kFrameSamples = 1152; // MPEG-1 Layer III
 
 struct Track
 {
-    const TrackSpec *spec = nullptr;
+    const TrackRecipe *recipe = nullptr;
     std::string mp3;
     std::vector<std::pair<size_t, size_t>> frames; // offset, size within mp3
     int64_t firstFrame = 0; // index of its first frame within one loop of the playlist

@@ -369,7 +369,7 @@ void tst_DemoStation::nowPlayingFollowsStreamedTrack()
     const auto read = readStream(m_ports.proxy, "/ilvo-fm/stream", 300ms);
     const auto &tracks = m_playlist->tracks();
     const auto track = std::find_if(tracks.begin(), tracks.end(),
-        [&](const demo::Track &t) { return now["song"]["title"].toString() == t.spec->title; });
+        [&](const demo::Track &t) { return now["song"]["title"].toString() == t.recipe->title; });
     QVERIFY(track != tracks.end());
     const auto [offset, size] = track->frames[0];
     const std::string firstFrames = track->mp3.substr(offset, 4 * 1024 * 8);
