@@ -89,26 +89,20 @@ const circleColors = memoByLength((k) => colorTable(k, (j) => [`hsl(${(j / k) * 
 // from y = 0 to y = 1 with its two colours, and its fill stretches that span
 // onto [top, floor]: a fill takes its gradient through the transform current
 // when it fills, while the outline was placed when it was drawn.
-const unitGradients = new WeakMap<Ctx2D, Map<ColorTable, GradientLike[]>>();
+const unitGradients = new WeakMap<Ctx2D, { colors: ColorTable; gradients: GradientLike[] }>();
 
+// A surface draws one kind of bars; its gradients are made again only when its
+// colour table changes (a spectrum of another length).
 function barGradients(ctx: Ctx2D, colors: ColorTable): GradientLike[] {
-  let byTable = unitGradients.get(ctx);
-  if (!byTable) {
-    byTable = new Map();
-    unitGradients.set(ctx, byTable);
-  }
-  let gradients = byTable.get(colors);
-  if (!gradients) {
-    // Tables change only with the spectrum's length; forget the old ones.
-    if (byTable.size >= 4) byTable.clear();
-    gradients = colors.top.map((top, i) => {
-      const gradient = ctx.createLinearGradient(0, 0, 0, 1);
-      gradient.addColorStop(0, top);
-      gradient.addColorStop(1, colors.bottom[i]);
-      return gradient;
-    });
-    byTable.set(colors, gradients);
-  }
+  const kept = unitGradients.get(ctx);
+  if (kept?.colors === colors) return kept.gradients;
+  const gradients = colors.top.map((top, i) => {
+    const gradient = ctx.createLinearGradient(0, 0, 0, 1);
+    gradient.addColorStop(0, top);
+    gradient.addColorStop(1, colors.bottom[i]);
+    return gradient;
+  });
+  unitGradients.set(ctx, { colors, gradients });
   return gradients;
 }
 
