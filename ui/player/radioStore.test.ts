@@ -188,6 +188,26 @@ describe("audio graph", () => {
     expect(e.contexts).toHaveLength(1);
     expect(e.s().analyser).not.toBeNull();
   });
+
+  it.each([
+    ["takes hold at once", false],
+    ["is still pending when play comes", true],
+  ])("rests while stopped and wakes on the next play, when the rest %s", (_name, lags) => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    const ctx = e.contexts[0];
+    ctx.suspendLags = lags;
+    e.s().pause();
+    expect(ctx.suspends).toBe(1);
+    expect(ctx.state).toBe(lags ? "running" : "suspended");
+    e.s().play();
+    expect(ctx.resumes).toBe(2);
+    expect(ctx.state).toBe("running");
+    e.s().cleanup();
+    e.s().pause(); // a closed graph is left alone
+    expect(ctx.suspends).toBe(1);
+  });
 });
 
 describe("volume and mute", () => {

@@ -38,6 +38,7 @@ export interface AudioContextLike {
   createAnalyser(): AnalyserLike;
   createMediaElementSource(element: never): { connect(destination: never): unknown; disconnect(): void };
   resume(): Promise<void>;
+  suspend(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -143,6 +144,8 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
   // is wanted may the element's errors count (emptying the source raises one).
   let startGeneration = 0;
   let streamWanted = false;
+  // Set while a pause has asked the audio graph to rest (see restGraph).
+  let graphResting = false;
 
   const store = createStore<RadioState>()((set, get) => {
     const readStoredVolume = (): number => {
@@ -170,6 +173,21 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       if (el) {
         el.pause();
         el.src = "";
+      }
+    };
+
+    // Stopped, the graph would go on rendering silence: the audio thread and
+    // the output device would wake every few milliseconds for nothing, all
+    // day long. A suspended context costs nothing; play resumes it, and the
+    // spectrum stays frozen meanwhile, as a stopped player shows it.
+    const restGraph = (): void => {
+      const ctx = get().audioContext;
+      if (!ctx || ctx.state === "closed") return;
+      graphResting = true;
+      try {
+        ctx.suspend().catch(ignore);
+      } catch {
+        // a context that cannot rest just keeps running
       }
     };
 
@@ -266,7 +284,10 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         }
         if (!get().audioContext) buildGraph();
         const ctx = get().audioContext;
-        if (ctx && ctx.state === "suspended") ctx.resume().catch(ignore);
+        // A rest asked for by pause may not have taken hold yet, and the
+        // context would then still say "running"; resuming after it undoes it.
+        if (ctx && (ctx.state === "suspended" || graphResting)) ctx.resume().catch(ignore);
+        graphResting = false;
         const url = streamUrlOf(deps.config.getState());
         log.info("[Radio] Playing stream:", url);
         set({ isLoading: true, error: null });
@@ -290,6 +311,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       pause: () => {
         if (deps.isMiniPlayer()) return;
         stopStream();
+        restGraph();
         set({ isPlaying: false, isLoading: false });
       },
 

@@ -59,6 +59,9 @@ export class FakeAudioContext implements AudioContextLike {
   state = "suspended";
   destination = { kind: "destination" };
   resumes = 0;
+  suspends = 0;
+  /** A browser applies suspend() later; until then the state still says "running". */
+  suspendLags = false;
   closes = 0;
   analyser = new FakeAnalyser();
   sources: { element: unknown; connectedTo: unknown[]; disconnected: boolean }[] = [];
@@ -78,6 +81,11 @@ export class FakeAudioContext implements AudioContextLike {
   resume(): Promise<void> {
     this.resumes++;
     this.state = "running";
+    return Promise.resolve();
+  }
+  suspend(): Promise<void> {
+    this.suspends++;
+    if (!this.suspendLags) this.state = "suspended";
     return Promise.resolve();
   }
   close(): Promise<void> {
