@@ -57,7 +57,14 @@ describe("scenario: sleep timer", () => {
     assert.equal(stopped.sleepTimer.active, false);
     await waitFor(async () => (await testIdCount(page, "sleep-pill")) === 0, "the pill to disappear", 2000);
     assert.equal(await page.$eval('[data-testid="player-play"]', (e) => e.dataset.glyph), "play");
-    // The sound itself stops: nothing more reaches the analyser.
-    await waitFor(async () => !(await analyserHasSignal(page)), "the analyser to fall silent", 5000, 100);
+    // The sound itself stops: the audio graph rests, so nothing more is rendered.
+    const graphState = () => page.evaluate(() => window.__e2e.radio.getState().audioContext?.state);
+    await waitFor(async () => (await graphState()) === "suspended", "the audio graph to rest", 5000, 100);
+
+    // Playing again wakes the graph: sound reaches the analyser once more.
+    await clickTestId(page, "player-play");
+    await waitForRadio(page, (s) => s.isPlaying, "the store to reach playing again");
+    assert.equal(await graphState(), "running");
+    await waitFor(() => analyserHasSignal(page), "a spectrum with signal again", 10000, 100);
   });
 });
