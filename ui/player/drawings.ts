@@ -334,6 +334,11 @@ function allZero(spectrum: Spectrum): boolean {
   return true;
 }
 
+/** Whether the mini bars show only their idle line for this state. */
+export function miniBarsIdle(spectrum: Spectrum | null, isPlaying: boolean): boolean {
+  return !isPlaying || !spectrum || spectrum.length === 0 || allZero(spectrum);
+}
+
 export function drawMiniBars(
   ctx: Ctx2D,
   spectrum: Spectrum | null,
@@ -342,7 +347,7 @@ export function drawMiniBars(
   isPlaying: boolean,
 ): void {
   ctx.clearRect(0, 0, width, height);
-  if (!isPlaying || !spectrum || spectrum.length === 0 || allZero(spectrum)) {
+  if (!spectrum || miniBarsIdle(spectrum, isPlaying)) {
     horizontalLine(ctx, width, height, 1, miniIdleLineColor);
     return;
   }

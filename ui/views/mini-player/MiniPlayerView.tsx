@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "preact/hooks";
 import { GripHorizontal, LoaderCircle, Maximize2, Pause, Play, X } from "lucide-preact";
-import { drawMiniBars, getBridge, radioStore, useStore } from "../../player";
+import { drawMiniBars, getBridge, miniBarsIdle, radioStore, useStore } from "../../player";
 import { STATION_ICON } from "../shell/TitleBar";
 import "./mini-player.css";
 
@@ -14,9 +14,14 @@ function MiniVisualizer() {
     const ctx = canvas.current?.getContext("2d");
     if (!ctx) return;
     let frame = 0;
+    let idleShown = false;
     const tick = () => {
       const { frequencyData, isPlaying } = radioStore.getState();
-      drawMiniBars(ctx, frequencyData, MINI_W, MINI_H, isPlaying);
+      const idle = miniBarsIdle(frequencyData, isPlaying);
+      // The idle line never changes: drawn once, it stays until bars return,
+      // and a paused player's window sends the compositor nothing new.
+      if (!idle || !idleShown) drawMiniBars(ctx, frequencyData, MINI_W, MINI_H, isPlaying);
+      idleShown = idle;
       frame = requestAnimationFrame(tick);
     };
     frame = requestAnimationFrame(tick);
