@@ -208,6 +208,18 @@ describe("audio graph", () => {
     e.s().pause(); // a closed graph is left alone
     expect(ctx.suspends).toBe(1);
   });
+
+  it("rests too when the stream drops, and the next play wakes it", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    e.audio().emit("playing");
+    const ctx = e.contexts[0];
+    e.audio().emit("error");
+    expect(ctx.state).toBe("suspended");
+    e.s().play();
+    expect(ctx.state).toBe("running");
+  });
 });
 
 describe("volume and mute", () => {

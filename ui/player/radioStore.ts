@@ -201,6 +201,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       el.addEventListener("canplay", () => set({ isBuffering: false }));
       el.addEventListener("error", () => {
         if (!streamWanted || get().audioElement !== el) return;
+        restGraph(); // a dropped stream leaves the graph nothing to play
         set({ isPlaying: false, isLoading: false, error: streamErrorText });
       });
       el.volume = volume;
