@@ -98,20 +98,21 @@ function stitchedFrequency(freq, tile) {
   return freq / lo < hi / freq ? lo : hi;
 }
 
-/** Fractal noise of one channel at a point, stitched to the given tile. */
-function fractalNoise(lat, channel, px, py, baseFreq, octaves, tile) {
-  const fx = stitchedFrequency(baseFreq, tile.width);
-  const fy = stitchedFrequency(baseFreq, tile.height);
-  const stitch = {
-    width: Math.trunc(tile.width * fx + 0.5),
-    height: Math.trunc(tile.height * fy + 0.5),
-    wrapX: 0,
-    wrapY: 0,
-  };
-  stitch.wrapX = Math.trunc(tile.x * fx + PerlinN + stitch.width);
-  stitch.wrapY = Math.trunc(tile.y * fy + PerlinN + stitch.height);
-  let x = px * fx;
-  let y = py * fy;
+/**
+ * The frequency and the first octave's wrapping for noise stitched to a
+ * square tile of `span` from the origin; the same for every point.
+ */
+function stitching(baseFreq, span) {
+  const freq = stitchedFrequency(baseFreq, span);
+  const size = Math.trunc(span * freq + 0.5);
+  return { freq, width: size, height: size, wrapX: PerlinN + size, wrapY: PerlinN + size };
+}
+
+/** Fractal noise of one channel at a point. */
+function fractalNoise(lat, channel, px, py, setup, octaves) {
+  const stitch = { ...setup };
+  let x = px * setup.freq;
+  let y = py * setup.freq;
   let sum = 0;
   let ratio = 1;
   for (let o = 0; o < octaves; o++) {
@@ -139,8 +140,7 @@ export function filmGrainTile({ size = 200, baseFrequency = 0.9, octaves = 4, op
   const lat = lattice(0);
   // The filter's default region reaches 10 % beyond the square on each side;
   // the stitching wraps at its size, counted from the origin.
-  const span = size * 1.2;
-  const tile = { x: 0, y: 0, width: span, height: span };
+  const setup = stitching(baseFrequency, size * 1.2);
   const layerAlpha = Math.round(opacity * 255);
   const rgba = new Uint8Array(size * size * 4);
   for (let y = 0; y < size; y++) {
@@ -149,7 +149,7 @@ export function filmGrainTile({ size = 200, baseFrequency = 0.9, octaves = 4, op
       // The engine samples the noise one unit down and right of each pixel
       // (the 1-based coordinates of the code it descends from).
       const v = [0, 1, 2, 3].map((ch) => {
-        const n = fractalNoise(lat, ch, x + 1, y + 1, baseFrequency, octaves, tile);
+        const n = fractalNoise(lat, ch, x + 1, y + 1, setup, octaves);
         return Math.max(0, Math.min(1, (n + 1) / 2));
       });
       const a8 = toByte(v[3] * 255);

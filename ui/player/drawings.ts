@@ -336,7 +336,7 @@ function allZero(spectrum: Spectrum): boolean {
 
 /** Whether the mini bars show only their idle line for this state. */
 export function miniBarsIdle(spectrum: Spectrum | null, isPlaying: boolean): boolean {
-  return !isPlaying || !spectrum || spectrum.length === 0 || allZero(spectrum);
+  return !isPlaying || !spectrum || allZero(spectrum);
 }
 
 export function drawMiniBars(

@@ -144,8 +144,6 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
   // is wanted may the element's errors count (emptying the source raises one).
   let startGeneration = 0;
   let streamWanted = false;
-  // Set while a pause has asked the audio graph to rest (see restGraph).
-  let graphResting = false;
 
   const store = createStore<RadioState>()((set, get) => {
     const readStoredVolume = (): number => {
@@ -183,7 +181,6 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
     const restGraph = (): void => {
       const ctx = get().audioContext;
       if (!ctx || ctx.state === "closed") return;
-      graphResting = true;
       try {
         ctx.suspend().catch(ignore);
       } catch {
@@ -285,10 +282,10 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         }
         if (!get().audioContext) buildGraph();
         const ctx = get().audioContext;
-        // A rest asked for by pause may not have taken hold yet, and the
-        // context would then still say "running"; resuming after it undoes it.
-        if (ctx && (ctx.state === "suspended" || graphResting)) ctx.resume().catch(ignore);
-        graphResting = false;
+        // Resumed whatever it says: a rest asked for by pause may not have taken
+        // hold yet, the context still saying "running", and resuming after it
+        // undoes it. A running context is not changed by it.
+        if (ctx) ctx.resume().catch(ignore);
         const url = streamUrlOf(deps.config.getState());
         log.info("[Radio] Playing stream:", url);
         set({ isLoading: true, error: null });
