@@ -14,6 +14,14 @@ test("before the first answer the hero shows the station, and the play button fo
   // No track art, no banners: no carousel; no history: no strip.
   expect(await app.exists("carousel-section")).toBe(false);
   expect(await app.exists("recently-played")).toBe(false);
+  // The spectrum keeps its full width; the narrower panel cuts it rather than squeezing it.
+  const fit = await app.page.evaluate(() => {
+    const panel = document.querySelector(".hero-visualizer")!;
+    const canvas = panel.querySelector("canvas")!;
+    return { canvas: canvas.getBoundingClientRect().width, panel: panel.getBoundingClientRect().width, clip: getComputedStyle(panel).overflowX };
+  });
+  expect(fit).toMatchObject({ canvas: 1002, clip: "hidden" });
+  expect(fit.panel).toBeLessThan(1000);
 
   await waitContent(app, "hero-play", "Play Live");
   await app.click("hero-play");

@@ -45,6 +45,8 @@ function Slide({ slide, current, openLink }: { slide: CarouselSlide; current: bo
   );
 }
 
+// Slides are keyed by position: a slide whose picture changes keeps its image,
+// which takes the new address without fading in again.
 // One slide at a time; with more than one, a timer moves on every 5 s and is
 // started afresh whenever the number of slides changes. Arrow and dot clicks
 // move the position but leave the timer's rhythm alone.
@@ -71,7 +73,7 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
           window on every frame. */}
       <div class="carousel__slides">
         {slides.map((slide, i) => (
-          <Slide key={`${i}:${slide.imageUrl}`} slide={slide} current={i === current} openLink={openLink} />
+          <Slide key={i} slide={slide} current={i === current} openLink={openLink} />
         ))}
       </div>
       {count > 1 && (

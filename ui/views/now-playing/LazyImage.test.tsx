@@ -62,3 +62,22 @@ it("takes its address only near the visible area, then fades in once the picture
   expect(img().getAttribute("src")).toBe("https://cdn.example/b.jpg");
   expect(img().classList.contains("lazy-image--settled")).toBe(true);
 });
+
+it("measures its distance from the nearest scrolling box, where the margin reaches past that box's clip", () => {
+  const column = document.createElement("div");
+  column.style.overflowY = "auto";
+  const row = document.createElement("div");
+  row.style.overflowX = "auto";
+  const card = document.createElement("div");
+  column.append(row);
+  row.append(card);
+  root.append(column);
+
+  act(() => render(<LazyImage src="https://cdn.example/a.jpg" />, card));
+  expect(FakeObserver.last!.options?.root).toBe(row);
+  act(() => render(null, card));
+
+  // Outside any scrolling box the window's viewport is the root.
+  act(() => render(<LazyImage src="https://cdn.example/a.jpg" />, root));
+  expect(FakeObserver.last!.options?.root).toBeNull();
+});

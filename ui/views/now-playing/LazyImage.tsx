@@ -9,6 +9,17 @@ interface LazyImageProps {
 // Pictures load only once they come within this distance of the visible area.
 const nearMargin = "100px";
 
+// The margin only widens the observer's root, not the clip of a scrolling box
+// between the picture and that root; so the root is the nearest scrolling box,
+// and a picture just past the edge of a scrolled column or row loads early too.
+function scrollingAncestor(element: Element): Element | null {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    const { overflowX, overflowY } = getComputedStyle(node);
+    if (/auto|scroll/.test(`${overflowX} ${overflowY}`)) return node;
+  }
+  return null;
+}
+
 // An image that takes its address only when it comes near the visible area,
 // then fades in once the picture has loaded or failed. After that it no
 // longer watches its position, and a new address replaces the picture
@@ -32,7 +43,7 @@ export function LazyImage({ src, class: className, testId }: LazyImageProps) {
           setNear(true);
         }
       },
-      { rootMargin: nearMargin },
+      { root: scrollingAncestor(element), rootMargin: nearMargin },
     );
     observer.observe(element);
     return () => observer.disconnect();
