@@ -14,6 +14,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace ilvo {
 
@@ -65,8 +68,14 @@ QString SingleInstance::keyFor(const QString &identifier)
 
 QString SingleInstance::defaultDirectory()
 {
+#if defined(Q_OS_LINUX)
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
+#else
+    // Elsewhere Qt's runtime location is a folder the user sees (the home
+    // folder on Windows), where a lock file would only be clutter.
+    return QDir::tempPath();
+#endif
 }
 
 QString SingleInstance::lockPath() const
@@ -150,6 +159,12 @@ Result<void> SingleInstance::handOver(
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return Result<void>::failure(socket.errorString());
 
+#ifdef Q_OS_WIN
+    // This launch was started by the user and so may take the foreground; it
+    // passes that right on, or Windows would only flash the running
+    // instance's window in the taskbar instead of bringing it forward.
+    AllowSetForegroundWindow(ASFW_ANY);
+#endif
     socket.write(encodeHandOver(arguments, workingDirectory));
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return Result<void>::failure(socket.errorString());

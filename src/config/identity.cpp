@@ -5,6 +5,11 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#if defined(Q_OS_WIN)
+#include <QDir>
+#include <shlobj.h>
+#endif
+
 namespace ilvo {
 
 const Identity &identity()
@@ -34,9 +39,14 @@ QString websiteHost()
 QString appDataDirectory()
 {
 #if defined(Q_OS_WIN)
-    // The roaming folder itself; Qt's AppDataLocation would add organisation
-    // and application names of its own.
-    const QString base = qEnvironmentVariable("APPDATA");
+    // The roaming folder itself, asked of Windows rather than read from an
+    // environment variable a launcher may have dropped or changed; Qt's
+    // AppDataLocation would add organisation and application names of its own.
+    QString base;
+    PWSTR roaming = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &roaming)))
+        base = QDir::fromNativeSeparators(QString::fromWCharArray(roaming));
+    CoTaskMemFree(roaming);
 #else
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 #endif

@@ -29,6 +29,9 @@ static void applySettings(QWebEngineSettings *settings)
     // player's button relayed through the host), not always from a click.
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Something dropped on a window is the page's to handle (it ignores it); left
+    // on, a dropped link would navigate the window and end up in the browser.
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 }
 
 QWebEngineProfile *appWebProfile()

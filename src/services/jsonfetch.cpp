@@ -40,8 +40,7 @@ public:
         connect(&m_idle, &QTimer::timeout, this, [this] {
             fail(QStringLiteral(
                 "error sending request for url (%1): operation timed out after %2 ms without data")
-                     .arg(m_url.toString())
-                     .arg(m_options.inactivityLimit.count()));
+                     .arg(m_url.toString(), QString::number(m_options.inactivityLimit.count())));
         });
     }
 

@@ -148,7 +148,9 @@ Result<void> QtWindowService::minimize(const QString &label)
         WebWindow *target = window(label);
         if (!target)
             return Result<void>::failure(missing(label));
-        target->showMinimized();
+        // A hidden window stays hidden: only the host shows its windows again.
+        if (target->isVisible())
+            target->showMinimized();
         return {};
     });
 }
@@ -159,7 +161,11 @@ Result<void> QtWindowService::maximize(const QString &label)
         WebWindow *target = window(label);
         if (!target)
             return Result<void>::failure(missing(label));
-        target->showMaximized();
+        // A hidden window takes the state for when it is shown next, and stays hidden.
+        if (target->isVisible())
+            target->showMaximized();
+        else
+            target->setWindowState(target->windowState() | Qt::WindowMaximized);
         return {};
     });
 }
@@ -170,7 +176,10 @@ Result<void> QtWindowService::unmaximize(const QString &label)
         WebWindow *target = window(label);
         if (!target)
             return Result<void>::failure(missing(label));
-        target->showNormal();
+        // Only the maximised state goes: showNormal() would also bring back a
+        // minimised or hidden window, which the page may not do.
+        if (target->isMaximized())
+            target->setWindowState(target->windowState() & ~Qt::WindowMaximized);
         return {};
     });
 }

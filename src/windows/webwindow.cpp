@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
 
 namespace ilvo {
 
@@ -72,11 +73,24 @@ void WebWindow::applySettings()
 
     if (m_settings.centered) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), m_settings.size);
-            frame.moveCenter(screen->availableGeometry().center());
+            const QRect frame = centredFrame(m_settings.size, m_settings.minimumSize,
+                                             m_settings.resizable, screen->availableGeometry());
+            resize(frame.size());
             move(frame.topLeft());
         }
     }
+}
+
+QRect centredFrame(QSize wanted, QSize minimum, bool resizable, const QRect &available)
+{
+    QSize size = wanted;
+    if (resizable)
+        size = size.boundedTo(available.size()).expandedTo(minimum);
+    QRect frame(QPoint(), size);
+    frame.moveCenter(available.center());
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    return frame;
 }
 
 void WebWindow::loadContent()

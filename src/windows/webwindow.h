@@ -13,6 +13,12 @@ class QWebEngineView;
 
 namespace ilvo {
 
+// Where a centred window of the wanted size opens in a screen's free area. A
+// screen smaller than the window shrinks a resizable one to fit (never below
+// its minimum), and the frame's top-left corner stays inside the area, so the
+// title bar, the window's only drag handle, is never off screen.
+QRect centredFrame(QSize wanted, QSize minimum, bool resizable, const QRect &available);
+
 // One frameless top-level window holding a web view on the application's
 // profile. The page transport attaches to page() (keyed by label()) before the
 // content is loaded; see QtWindowService::windowCreated.

@@ -262,10 +262,16 @@ void tst_JsonFetch::stalledServerTimesOut()
     TestServer server;
     FetchOptions options;
     options.inactivityLimit = 300ms;
-    const auto outcome = fetchAndWait(server.url("/stall"), options);
+    // An escaped "%2F" in the address must come out as it went in, not taken
+    // for a place holder of the message.
+    const QString url = server.url("/stall?dir=a%2Fb");
+    const auto outcome = fetchAndWait(url, options);
     QVERIFY(outcome);
     QVERIFY(!outcome->ok());
-    QVERIFY2(outcome->error().contains("timed out"), qPrintable(outcome->error()));
+    QCOMPARE(outcome->error(),
+             QStringLiteral("error sending request for url (%1): operation timed out after 300 ms "
+                            "without data")
+                     .arg(url));
     // The default limit is the documented 30 s.
     QCOMPARE(FetchOptions().inactivityLimit, std::chrono::milliseconds(30000));
 }

@@ -5,6 +5,7 @@
 #include "windows/webwindow.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -40,6 +41,9 @@ private slots:
     void labelsAreUniqueAndMissingOnesFail();
     void closeFollowsTheWindowsCloseHandling();
     void callsFromAnotherThreadRunOnTheEventLoop();
+    void pageWindowCallsNeverBringAWindowBack();
+    void centredFrameFitsTheScreen_data();
+    void centredFrameFitsTheScreen();
     void cpuRenderersAreToldFromGpus_data();
     void cpuRenderersAreToldFromGpus();
 };
@@ -52,7 +56,10 @@ void tst_WindowService::mainWindowIsMadeAsConfigured()
     QVERIFY(main);
     QVERIFY(!main->isVisible());
     QCOMPARE(main->windowTitle(), QStringLiteral("Ilvo FM — Lunvar"));
-    QCOMPARE(main->size(), QSize(1280, 800));
+    // The offscreen test screen is smaller than the 1280 x 800 window, which
+    // shrinks to fit it.
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    QCOMPARE(main->size(), QSize(800, 800));
     QCOMPARE(main->minimumSize(), QSize(800, 600));
     QCOMPARE(main->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(main->windowFlags() & Qt::FramelessWindowHint);
@@ -183,6 +190,61 @@ void tst_WindowService::callsFromAnotherThreadRunOnTheEventLoop()
     QCOMPARE(createdOn, loopThread);
     QCOMPARE(windows.window(QStringLiteral("main"))->thread(), loopThread);
     QVERIFY(!windows.window(QStringLiteral("main"))->isVisible());
+}
+
+void tst_WindowService::pageWindowCallsNeverBringAWindowBack()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(mainWindowSettings(false)).ok());
+    const QString label = QStringLiteral("main");
+    WebWindow *main = windows.window(label);
+
+    // Hidden to the tray: the page's window calls leave it hidden.
+    QVERIFY(windows.minimize(label).ok());
+    QVERIFY(windows.maximize(label).ok());
+    QVERIFY(!main->isVisible());
+    QVERIFY(windows.isMaximized(label).value());
+    QVERIFY(windows.unmaximize(label).ok());
+    QVERIFY(!main->isVisible());
+    QVERIFY(!windows.isMaximized(label).value());
+
+    // Minimised: leaving the maximised state does not restore it.
+    showMainWindow(windows);
+    QVERIFY(windows.maximize(label).ok());
+    QVERIFY(windows.isMaximized(label).value());
+    QVERIFY(windows.minimize(label).ok());
+    QVERIFY(main->isMinimized());
+    QVERIFY(windows.unmaximize(label).ok());
+    QVERIFY(main->isMinimized());
+    QVERIFY(!windows.isMaximized(label).value());
+}
+
+void tst_WindowService::centredFrameFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<bool>("resizable");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("frame");
+    const QSize main(1280, 800);
+    QTest::newRow("roomy screen: centred as wanted")
+            << main << true << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800);
+    QTest::newRow("second screen to the right")
+            << main << true << QRect(1920, 0, 1920, 1080) << QRect(2240, 140, 1280, 800);
+    QTest::newRow("laptop 1366x768 under a top panel: shrunk to the height, kept below the panel")
+            << main << true << QRect(0, 28, 1366, 740) << QRect(43, 28, 1280, 740);
+    QTest::newRow("tiny screen: the minimum, from the area's corner")
+            << main << true << QRect(0, 0, 640, 480) << QRect(0, 0, 800, 600);
+    QTest::newRow("fixed size on a small screen: size kept, corner on screen")
+            << QSize(900, 700) << false << QRect(0, 0, 800, 600) << QRect(0, 0, 900, 700);
+}
+
+void tst_WindowService::centredFrameFitsTheScreen()
+{
+    QFETCH(QSize, wanted);
+    QFETCH(bool, resizable);
+    QFETCH(QRect, available);
+    QFETCH(QRect, frame);
+    QCOMPARE(centredFrame(wanted, QSize(800, 600), resizable, available), frame);
 }
 
 void tst_WindowService::cpuRenderersAreToldFromGpus_data()

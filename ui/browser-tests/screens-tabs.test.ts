@@ -39,7 +39,7 @@ test("each tab shows its own view, and coming home loads the promotions again", 
   expect(await embedded.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches)).toBe(true);
   await app.click("schedule-open-browser");
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
-  expect((await app.calls("shell:open")).map((c) => c.args?.url)).toEqual([`${hosts.website}#schedule`]);
+  expect((await app.calls("shell:open")).map((c) => c.args?.url)).toEqual([`${hosts.website}/#schedule`]);
   expect(await app.exists("schedule-view")).toBe(true);
 
   // History: the list of the store, refreshed on arrival.

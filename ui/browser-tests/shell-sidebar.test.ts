@@ -3,7 +3,7 @@ import { openApp, station as profile } from "./harness";
 
 // The built-in addresses, in the sidebar's order.
 const station = {
-  website: profile.hosts.website,
+  website: `${profile.hosts.website}/`,
   facebook: profile.social.facebook,
   instagram: profile.social.instagram,
   android: profile.social.googlePlay,

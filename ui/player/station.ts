@@ -40,7 +40,8 @@ export const defaultStationConfig: StationConfig = Object.freeze({
     history: `${radioServer}/public/ilvo-fm/history`,
   }),
   social: Object.freeze({
-    website,
+    // The site's root page, as the shipped document has it.
+    website: `${website}/`,
     facebook: station.social.facebook,
     instagram: station.social.instagram,
     googlePlay: station.social.googlePlay,
