@@ -152,9 +152,9 @@ export function browserScheduler(): FrameScheduler {
  * page gets no animation frames, so the display-rate timer stands in for them,
  * but only a mini player has a use for them; hidden to the tray with no mini
  * player, the timer would cost a steady share of a core for nothing. A request
- * for state (which the host sends when it opens the mini player or hides the
- * main window while the mini player is open, and which the mini page sends
- * itself) turns the timer on; showing the main page turns it off again, since
+ * for state (which the host sends when it opens the mini player, and which the
+ * mini page sends itself, also when frames stop reaching it while the stream
+ * plays) turns the timer on; showing the main page turns it off again, since
  * animation frames then carry the relay.
  */
 export interface HiddenRelayDemand {
