@@ -126,7 +126,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Dependencies come from dpkg-shlibdeps alone: Debian's shlibs entry for the
 # web engine library already names libqt6webenginecore6-bin, the package with
 # its helper process (QtWebEngineProcess).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Station texts (notices, titles) may carry emoji, which most desktop fonts lack.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji")
 # The demo profile points every host at loopback addresses; a package of it
 # would play nothing anywhere else.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/packaging/cpack-checks.cmake")
