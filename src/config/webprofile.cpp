@@ -1,6 +1,7 @@
 #include "config/webprofile.h"
 
 #include "config/appscheme.h"
+#include "config/engineswitches.h"
 #include "config/identity.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,10 @@ QWebEngineProfile *appWebProfile()
         return profile;
     // A storage name makes the profile persistent; the default profile keeps
     // everything in memory.
-    profile = new QWebEngineProfile(identity().identifier, QCoreApplication::instance());
+    // The first profile starts the web engine, which reads its switches then.
+    profile = startEngineWithSwitches([] {
+        return new QWebEngineProfile(identity().identifier, QCoreApplication::instance());
+    });
     placeStorage(profile);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->installUrlSchemeHandler(appSchemeName, new AppSchemeHandler(profile));

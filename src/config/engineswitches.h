@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace ilvo {
+
+// The web engine's switches as the player needs them, added to what the
+// environment already passes in QTWEBENGINE_CHROMIUM_FLAGS (kept as it is).
+//
+// A hidden page that plays nothing is otherwise woken at most once a minute
+// after five minutes hidden, so the now-playing poll behind the mini player
+// (the main window in the tray, the stream stopped) would fall from every
+// 15 s to every 60 s. The player's hidden page wakes rarely anyway; the engine
+// still aligns its timers to whole seconds.
+QByteArray withEngineSwitches(const QByteArray &flags);
+
+// Starts the web engine (by creating the first profile, in make()) with
+// withEngineSwitches() in the environment, then puts the variable back as it
+// was, so that programs started from the player (a browser opening a link)
+// do not inherit the player's switches.
+template<typename Make>
+auto startEngineWithSwitches(Make make)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray previous = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", withEngineSwitches(previous));
+    auto made = make();
+    if (wasSet)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", previous);
+    else
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return made;
+}
+
+} // namespace ilvo
