@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/quitsignals.h"
 #include "app/singleinstance.h"
 #include "commands/hostbridge.h"
 #include "config/documents.h"
@@ -81,6 +82,9 @@ int Application::run()
         fatal(QStringLiteral("error while running Ilvo FM: %1").arg(role.error()));
     if (role.value() == SingleInstance::Role::HandedOver)
         return 0;
+    // Logout, shutdown or a terminal's Ctrl+C end the run the way Quit does, so
+    // the web engine writes out the settings the page changed last.
+    connect(new QuitSignals(this), &QuitSignals::quitRequested, this, &Application::quit);
     // Only the instance that stays pays for the look at the graphics stack.
     chooseSceneGraphBackend();
 

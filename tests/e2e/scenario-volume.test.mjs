@@ -1,5 +1,6 @@
 // Volume and mute from the player bar reach the audio element; the volume is
-// remembered under "ilvo_volume" across a quit from the tray and a new start.
+// remembered under "ilvo_volume" across a quit from the tray and a new start,
+// and across the end of a desktop session (SIGTERM) right after a change.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
@@ -66,5 +67,24 @@ describe("scenario: volume and mute", () => {
     await clickTestId(page, "player-play");
     const playing = await waitForRadio(page, (s) => s.isPlaying, "the store to reach playing");
     assert.equal(playing.element.volume, chosen);
+  });
+
+  it("a volume set just before the session ends (SIGTERM to every process) is there at the next start", async () => {
+    await page.evaluate(() => {
+      const slider = document.querySelector('[data-testid="player-volume"]');
+      slider.value = "0.9";
+      slider.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await waitForRadio(page, (s) => s.volume === 0.9, "the volume to change");
+    // At logout the session manager ends the whole process group at once; the
+    // engine keeps the page's storage for a few seconds before writing it.
+    process.kill(-player.process.pid, "SIGTERM");
+    const exit = await player.waitForExit(15000);
+    assert.equal(exit?.code, 0, player.output);
+    await sleep(500);
+
+    ({ player, page } = await launchPlayer(session));
+    const state = await waitForRadio(page, (s) => s.element !== null, "the engine to start");
+    assert.equal(state.volume, 0.9);
   });
 });
