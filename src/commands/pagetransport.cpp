@@ -110,22 +110,43 @@ PageTransport *PageTransport::attach(
     return transport;
 }
 
+bool acceptsMainFrameNavigation(const QUrl &url, QWebEngineNavigationRequest::NavigationType type)
+{
+    if (!isAppOrigin(url))
+        return false;
+    // Only the page itself: anything else the origin serves (a JSON document,
+    // an unknown path) would fill a frameless window that has no controls.
+    if (url.path() != QStringLiteral("/index.html"))
+        return false;
+    // The host loads the page and reloads it after a renderer crash. A link or
+    // form, for example in the station's embedded pages, may not replace it,
+    // which would stop the radio.
+    return type == QWebEngineNavigationRequest::TypedNavigation
+        || type == QWebEngineNavigationRequest::ReloadNavigation;
+}
+
 void PageTransport::guardNavigation(QWebEnginePage *page)
 {
-    // Only the application's own documents may be shown in the main frame; a
-    // web address goes to the system's browser instead. Frames may show what
-    // the content policy lets them.
+    // Only the application's own page may be shown in the main frame; a web
+    // address goes to the system's browser instead. Frames may show what the
+    // content policy lets them.
     connect(page, &QWebEnginePage::navigationRequested, this,
         [this](QWebEngineNavigationRequest &request) {
-            if (!request.isMainFrame() || isAppOrigin(request.url()))
+            if (!request.isMainFrame()
+                || acceptsMainFrameNavigation(request.url(), request.navigationType()))
                 return;
             request.reject();
-            openOutside(request.url());
+            if (!isAppOrigin(request.url()))
+                openOutside(request.url());
         });
     connect(page, &QWebEnginePage::newWindowRequested, this,
         [this](QWebEngineNewWindowRequest &request) {
             // Not opened in any page: the request fails and no window appears.
-            openOutside(request.requestedUrl());
+            // Only a click or a key press may open one: a script (in the station's
+            // embedded pages, say) could otherwise fill the browser with tabs or
+            // start the mail and phone handlers on its own.
+            if (request.isUserInitiated())
+                openOutside(request.requestedUrl());
         });
 }
 

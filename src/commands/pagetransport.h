@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineNavigationRequest>
 #include <functional>
 
 class QWebChannel;
@@ -115,5 +116,9 @@ private:
 
 // The system's default handler (QDesktopServices), after the address check.
 bool openWithSystemHandler(const QUrl &url);
+
+// Whether a window's main frame may go to `url` by this kind of navigation:
+// only the application's page, loaded or reloaded by the host.
+bool acceptsMainFrameNavigation(const QUrl &url, QWebEngineNavigationRequest::NavigationType type);
 
 } // namespace ilvo

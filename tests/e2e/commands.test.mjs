@@ -245,9 +245,14 @@ describe("the page transport", () => {
     assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
     await waitFor(() => openedAddresses().includes("https://example.invalid/elsewhere"), "the address in the browser");
     // puppeteer holds every new target paused for its debugger, which would
-    // stall the opener, so the pop-up is asked for while it is away.
+    // stall the opener, so the pop-up is asked for while it is away. The
+    // evaluation counts as a user's gesture, and the first pop-up uses it up:
+    // the second is a script's own and opens nothing.
     await page.evaluate(() => {
-      setTimeout(() => window.open("https://example.invalid/popup"), 500);
+      setTimeout(() => {
+        window.open("https://example.invalid/popup");
+        window.open("https://example.invalid/unasked");
+      }, 500);
     });
     await browser.disconnect();
     await sleep(2500);
@@ -256,6 +261,7 @@ describe("the page transport", () => {
     assert.equal(browser.targets().filter((t) => t.type() === "page" && !t.url().startsWith("ilvo:")).length, 0);
     assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
     await waitFor(() => openedAddresses().includes("https://example.invalid/popup"), "the pop-up in the browser");
+    assert.ok(!openedAddresses().includes("https://example.invalid/unasked"), openedAddresses().join(" "));
   });
   it("opens and closes the mini player", async () => {
     assert.deepEqual(await invoke("create_mini_player"), { ok: true, value: null });
