@@ -21,9 +21,9 @@ QUrl appUrl(const QString &contentWithFragment);
 bool isAppOrigin(const QUrl &url);
 
 // The document an address at the application origin names, or nullptr. The
-// path is normalised first; anything that does not name a table entry exactly
-// (dot segments, encoded dots or slashes, backslashes, empty segments) gives
-// nullptr.
+// path is decoded first (so "%2F" is a slash like any other); anything that
+// then does not name a table entry exactly (dot segments, also encoded ones,
+// backslashes, empty segments, control characters) gives nullptr.
 const EmbeddedDocument *resolveDocument(const QUrl &url);
 
 // Serves the embedded documents, decompressed, with their content types.

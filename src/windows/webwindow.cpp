@@ -27,6 +27,9 @@ WebWindow::WebWindow(const WindowSettings &settings, QWidget *parent)
     m_view = new QWebEngineView(this);
     auto *page = new QWebEnginePage(appWebProfile(), m_view);
     m_view->setPage(page);
+    // No browser menu on a right click: its Back, Reload or Save Page have no
+    // place in the player, and a reload would stop the radio.
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_view);
 
     // The web view draws into a child widget it creates itself (and re-creates

@@ -64,6 +64,7 @@ void tst_WindowService::mainWindowIsMadeAsConfigured()
     QCOMPARE(main->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(main->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(main->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    QCOMPARE(main->view()->contextMenuPolicy(), Qt::NoContextMenu);
 
     showMainWindow(windows);
     QVERIFY(main->isVisible());
