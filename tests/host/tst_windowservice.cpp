@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 using namespace ilvo;
 
