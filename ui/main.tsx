@@ -16,7 +16,11 @@ function applyTheme(theme: string): void {
   const root = document.documentElement;
   const stale = [...root.classList].filter((c) => c.startsWith("theme-"));
   root.classList.remove("theme-dark", "theme-light", ...stale);
-  root.classList.add(`theme-${theme}`);
+  try {
+    root.classList.add(`theme-${theme}`);
+  } catch {
+    // A stored value with a space is no class name; the base (dark) tokens apply.
+  }
 }
 
 // ---- root ----

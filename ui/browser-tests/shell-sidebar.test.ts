@@ -62,10 +62,14 @@ test("theme switch: class on the root, label, stored choice kept over a reload",
   expect(await rootClass()).toBe("theme-light");
 });
 
-test("a stored theme other than dark or light looks dark and toggles to dark", async () => {
-  const app = await openApp({ storage: { ilvo_theme: "sepia" } });
+test.each([
+  ["sepia", "theme-sepia"],
+  // Not a class name at all: the page must still draw.
+  ["dark mode", ""],
+])("a stored theme other than dark or light (%j) looks dark and toggles to dark", async (stored, className) => {
+  const app = await openApp({ storage: { ilvo_theme: stored } });
   await app.page.waitForSelector(app.sel("main-layout"));
-  expect(await app.page.evaluate(() => document.documentElement.className)).toBe("theme-sepia");
+  expect(await app.page.evaluate(() => document.documentElement.className)).toBe(className);
   const bg = await app.page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--bg-main").trim());
   expect(bg.toLowerCase()).toBe("#0e0a14");
   await app.click("theme-switch");

@@ -104,6 +104,19 @@ describe("playback states", () => {
     expect(e.s().error).toBeNull();
   });
 
+  it("a stopped player is never left buffering: a stall ends with an error or a pause", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    for (const stop of [() => e.audio().emit("error"), () => e.s().pause()]) {
+      e.s().play();
+      e.audio().emit("playing");
+      e.audio().emit("waiting");
+      expect(flags(e)).toMatchObject({ isPlaying: true, isBuffering: true });
+      stop();
+      expect(flags(e)).toMatchObject({ isPlaying: false, isLoading: false, isBuffering: false });
+    }
+  });
+
   it("a refused start logs and stops with the play text", async () => {
     const e = makeEngine();
     e.s().initAudio();
@@ -252,6 +265,8 @@ describe("volume and mute", () => {
     e.s().toggleMute();
     expect(e.audio().volume).toBe(0.7);
     expect(e.s()).toMatchObject({ volume: 0.7, isMuted: false });
+    // The new volume is kept, or the next start would be silent again.
+    expect(e.storage.getItem("ilvo_volume")).toBe("0.7");
   });
 
   it("toggleMute twice at 0.4 keeps the volume and restores the output", () => {

@@ -199,7 +199,8 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       el.addEventListener("error", () => {
         if (!streamWanted || get().audioElement !== el) return;
         restGraph(); // a dropped stream leaves the graph nothing to play
-        set({ isPlaying: false, isLoading: false, error: streamErrorText });
+        // A stall that ends in an error is over: a stopped player shows no spinner.
+        set({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
       });
       el.volume = volume;
       return el;
@@ -310,7 +311,8 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         if (deps.isMiniPlayer()) return;
         stopStream();
         restGraph();
-        set({ isPlaying: false, isLoading: false });
+        // The emptied element reports no "canplay" to end a stall it was in.
+        set({ isPlaying: false, isLoading: false, isBuffering: false });
       },
 
       togglePlay: () => {
@@ -336,8 +338,11 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         const el = get().audioElement;
         if (deps.isMiniPlayer() || !el) return;
         if (get().isMuted) {
-          const volume = get().volume === 0 ? defaultVolume : get().volume;
+          const raised = get().volume === 0;
+          const volume = raised ? defaultVolume : get().volume;
           el.volume = volume;
+          // Unmuting from 0 sets a new volume; the next start must not be silent.
+          if (raised) writeStoredVolume(volume);
           set({ volume, isMuted: false });
         } else {
           el.volume = 0;
