@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@ namespace {
 // number into a socket that the event loop reads.
 int s_pipe[2] = { -1, -1 };
 constexpr int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
+// What each signal did before, put back when the watcher goes.
+struct sigaction s_previous[std::size(kSignals)];
+bool s_taken[std::size(kSignals)] = {};
 
 extern "C" void forwardSignal(int signalNumber)
 {
@@ -47,19 +51,27 @@ QuitSignals::QuitSignals(QObject *parent)
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : kSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        s_taken[i] = false;
+        if (::sigaction(kSignals[i], nullptr, &s_previous[i]) != 0)
+            continue;
+        // A signal the launcher chose to ignore (nohup, a background job) stays
+        // ignored: closing that terminal must not end the player.
+        if (s_previous[i].sa_handler == SIG_IGN)
+            continue;
+        s_taken[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
 }
 
 QuitSignals::~QuitSignals()
 {
     if (!m_notifier)
         return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : kSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (s_taken[i])
+            ::sigaction(kSignals[i], &s_previous[i], nullptr);
+        s_taken[i] = false;
+    }
     delete m_notifier;
     m_notifier = nullptr;
     ::close(s_pipe[0]);

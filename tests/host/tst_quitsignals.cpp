@@ -12,6 +12,7 @@ class tst_QuitSignals : public QObject
     Q_OBJECT
 private slots:
     void terminationSignalsArriveOnTheEventLoop();
+    void ignoredSignalsStayIgnored();
 };
 
 void tst_QuitSignals::terminationSignalsArriveOnTheEventLoop()
@@ -28,6 +29,30 @@ void tst_QuitSignals::terminationSignalsArriveOnTheEventLoop()
     // A second watcher in the same process would fight the first over the handler.
     QuitSignals second;
     QVERIFY(!second.isWatching());
+}
+
+void tst_QuitSignals::ignoredSignalsStayIgnored()
+{
+    // Started under nohup: SIGHUP is ignored and must stay so.
+    std::signal(SIGHUP, SIG_IGN);
+    // Qt Test has handlers of its own for the others.
+    struct sigaction before = {};
+    ::sigaction(SIGTERM, nullptr, &before);
+    {
+        QuitSignals watcher;
+        QSignalSpy spy(&watcher, &QuitSignals::quitRequested);
+        std::raise(SIGHUP);
+        QVERIFY(!spy.wait(200));
+        // The others are still taken over.
+        std::raise(SIGTERM);
+        QVERIFY(spy.wait(2000) || spy.count() > 0);
+        QCOMPARE(spy.takeFirst().at(0).toInt(), int(SIGTERM));
+    }
+    // The watcher gone, each signal has its earlier action back.
+    struct sigaction after = {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    QVERIFY(after.sa_handler == before.sa_handler);
+    QVERIFY(std::signal(SIGHUP, SIG_DFL) == SIG_IGN);
 }
 
 QTEST_GUILESS_MAIN(tst_QuitSignals)
