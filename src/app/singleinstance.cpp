@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include <qt_windows.h> // windows.h without its min and max macros
 #endif
 
 namespace ilvo {

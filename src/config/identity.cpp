@@ -7,6 +7,7 @@
 
 #if defined(Q_OS_WIN)
 #include <QDir>
+#include <qt_windows.h> // windows.h without its min and max macros
 #include <shlobj.h>
 #endif
 
