@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 #include <fcntl.h>
@@ -26,8 +27,11 @@ bool s_taken[std::size(kSignals)] = {};
 
 extern "C" void forwardSignal(int signalNumber)
 {
+    // The interrupted code may be about to read errno; a failed write must not change it.
+    const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -35,8 +39,11 @@ extern "C" void forwardSignal(int signalNumber)
 QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
-    if (s_pipe[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pipe) != 0)
+    if (s_pipe[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, s_pipe) != 0)
         return;
+    // Not handed on to the engine's helper processes or anything the player opens.
+    for (const int fd : s_pipe)
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
     // A full socket must never block the handler; a lost extra byte loses nothing.
     ::fcntl(s_pipe[0], F_SETFL, ::fcntl(s_pipe[0], F_GETFL) | O_NONBLOCK);
 

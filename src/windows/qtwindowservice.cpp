@@ -161,8 +161,9 @@ Result<void> QtWindowService::maximize(const QString &label)
         WebWindow *target = window(label);
         if (!target)
             return Result<void>::failure(missing(label));
-        // A hidden window takes the state for when it is shown next, and stays hidden.
-        if (target->isVisible())
+        // A hidden or minimised window takes the state for when it is shown
+        // next, and stays as it is: showMaximized() would bring it back.
+        if (target->isVisible() && !target->isMinimized())
             target->showMaximized();
         else
             target->setWindowState(target->windowState() | Qt::WindowMaximized);

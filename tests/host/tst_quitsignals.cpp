@@ -17,6 +17,9 @@ private slots:
 
 void tst_QuitSignals::terminationSignalsArriveOnTheEventLoop()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("no termination signals on this system");
+#else
     QuitSignals watcher;
     QVERIFY(watcher.isWatching());
     QSignalSpy spy(&watcher, &QuitSignals::quitRequested);
@@ -29,10 +32,14 @@ void tst_QuitSignals::terminationSignalsArriveOnTheEventLoop()
     // A second watcher in the same process would fight the first over the handler.
     QuitSignals second;
     QVERIFY(!second.isWatching());
+#endif
 }
 
 void tst_QuitSignals::ignoredSignalsStayIgnored()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("no termination signals on this system");
+#else
     // Started under nohup: SIGHUP is ignored and must stay so.
     std::signal(SIGHUP, SIG_IGN);
     // Qt Test has handlers of its own for the others.
@@ -53,6 +60,7 @@ void tst_QuitSignals::ignoredSignalsStayIgnored()
     ::sigaction(SIGTERM, nullptr, &after);
     QVERIFY(after.sa_handler == before.sa_handler);
     QVERIFY(std::signal(SIGHUP, SIG_DFL) == SIG_IGN);
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_QuitSignals)

@@ -219,6 +219,9 @@ void tst_WindowService::pageWindowCallsNeverBringAWindowBack()
     QVERIFY(windows.unmaximize(label).ok());
     QVERIFY(main->isMinimized());
     QVERIFY(!windows.isMaximized(label).value());
+    QVERIFY(windows.maximize(label).ok());
+    QVERIFY(main->isMinimized());
+    QVERIFY(windows.isMaximized(label).value());
 }
 
 void tst_WindowService::centredFrameFitsTheScreen_data()
