@@ -244,6 +244,16 @@ describe("the page transport", () => {
     assert.equal(page.url(), "ilvo://app/index.html");
     assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
     await waitFor(() => openedAddresses().includes("https://example.invalid/elsewhere"), "the address in the browser");
+    // Another document of the application's own origin is refused too, and goes nowhere.
+    await page.evaluate(() => {
+      setTimeout(() => {
+        location.href = "ilvo://app/ads.json";
+      }, 10);
+    });
+    await sleep(1000);
+    assert.equal(page.url(), "ilvo://app/index.html");
+    assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
+    assert.ok(!openedAddresses().some((a) => a.startsWith("ilvo:")), openedAddresses().join(" "));
     // puppeteer holds every new target paused for its debugger, which would
     // stall the opener, so the pop-up is asked for while it is away. The
     // evaluation counts as a user's gesture, and the first pop-up uses it up:
