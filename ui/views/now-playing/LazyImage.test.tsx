@@ -7,7 +7,9 @@ import { LazyImage } from "./LazyImage";
 // A stand-in observer that the test moves into view by hand.
 class FakeObserver {
   static last: FakeObserver | null = null;
+  static all: FakeObserver[] = [];
   options: IntersectionObserverInit | undefined;
+  target: Element | null = null;
   disconnected = false;
   constructor(
     private readonly callback: IntersectionObserverCallback,
@@ -15,8 +17,11 @@ class FakeObserver {
   ) {
     this.options = options;
     FakeObserver.last = this;
+    FakeObserver.all.push(this);
   }
-  observe() {}
+  observe(target: Element) {
+    this.target = target;
+  }
   disconnect() {
     this.disconnected = true;
   }
@@ -26,7 +31,7 @@ class FakeObserver {
 }
 
 let root: HTMLElement;
-const img = () => root.querySelector("img")!;
+const img = (within: Element = root) => within.querySelector("img")!;
 
 beforeEach(() => {
   vi.stubGlobal("IntersectionObserver", FakeObserver);
@@ -63,7 +68,7 @@ it("takes its address only near the visible area, then fades in once the picture
   expect(img().classList.contains("lazy-image--settled")).toBe(true);
 });
 
-it("measures its distance from the nearest scrolling box, where the margin reaches past that box's clip", () => {
+it("inside nested scrolling boxes each box is measured against the next, and all must be near", () => {
   const column = document.createElement("div");
   column.style.overflowY = "auto";
   const row = document.createElement("div");
@@ -72,12 +77,22 @@ it("measures its distance from the nearest scrolling box, where the margin reach
   column.append(row);
   row.append(card);
   root.append(column);
+  FakeObserver.all = [];
 
   act(() => render(<LazyImage src="https://cdn.example/a.jpg" />, card));
-  expect(FakeObserver.last!.options?.root).toBe(row);
-  act(() => render(null, card));
+  const chain = FakeObserver.all.map((o) => [o.target, o.options?.root ?? null, o.options?.rootMargin]);
+  expect(chain).toEqual([
+    [img(card), row, "100px"],
+    [row, column, "100px"],
+    [column, null, "100px"],
+  ]);
 
-  // Outside any scrolling box the window's viewport is the root.
-  act(() => render(<LazyImage src="https://cdn.example/a.jpg" />, root));
-  expect(FakeObserver.last!.options?.root).toBeNull();
+  // The card is near its row, but the row is still far below the column's visible part.
+  act(() => FakeObserver.all[0].enter(true));
+  act(() => FakeObserver.all[2].enter(true));
+  expect(img(card).getAttribute("src")).toBeNull();
+  act(() => FakeObserver.all[1].enter(true));
+  expect(img(card).getAttribute("src")).toBe("https://cdn.example/a.jpg");
+  expect(FakeObserver.all.every((o) => o.disconnected)).toBe(true);
+  act(() => render(null, card));
 });

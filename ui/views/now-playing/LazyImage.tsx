@@ -9,15 +9,24 @@ interface LazyImageProps {
 // Pictures load only once they come within this distance of the visible area.
 const nearMargin = "100px";
 
-// The margin only widens the observer's root, not the clip of a scrolling box
-// between the picture and that root; so the root is the nearest scrolling box,
-// and a picture just past the edge of a scrolled column or row loads early too.
-function scrollingAncestor(element: Element): Element | null {
+// An observer's margin only widens its root, not the clip of a scrolling box
+// between the picture and that root. So each scrolling box on the way up gets
+// an observer of its own: the picture against its nearest scrolling box, that
+// box against the next one, and the outermost against the window. The picture
+// is near when every link of the chain is; a card just past the edge of a
+// sideways row then loads early, but only once the row itself is near the
+// visible part of its column.
+function visibilityChain(element: Element): [Element, Element | null][] {
+  const links: [Element, Element | null][] = [];
+  let inner = element;
   for (let node = element.parentElement; node; node = node.parentElement) {
     const { overflowX, overflowY } = getComputedStyle(node);
-    if (/auto|scroll/.test(`${overflowX} ${overflowY}`)) return node;
+    if (!/auto|scroll/.test(`${overflowX} ${overflowY}`)) continue;
+    links.push([inner, node]);
+    inner = node;
   }
-  return null;
+  links.push([inner, null]);
+  return links;
 }
 
 // An image that takes its address only when it comes near the visible area,
@@ -36,17 +45,23 @@ export function LazyImage({ src, class: className, testId }: LazyImageProps) {
       setNear(true);
       return;
     }
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) {
-          observer.disconnect();
-          setNear(true);
-        }
-      },
-      { root: scrollingAncestor(element), rootMargin: nearMargin },
-    );
-    observer.observe(element);
-    return () => observer.disconnect();
+    const links = visibilityChain(element);
+    const inView = links.map(() => false);
+    const observers = links.map(([target, root], i) => {
+      const observer = new IntersectionObserver(
+        (entries) => {
+          inView[i] = entries[entries.length - 1].isIntersecting;
+          if (inView.every(Boolean)) {
+            observers.forEach((o) => o.disconnect());
+            setNear(true);
+          }
+        },
+        { root, rootMargin: nearMargin },
+      );
+      observer.observe(target);
+      return observer;
+    });
+    return () => observers.forEach((o) => o.disconnect());
   }, [near]);
 
   return (
