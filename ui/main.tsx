@@ -31,16 +31,24 @@ function Root({ mini }: { mini: boolean }) {
   return mini ? <MiniPlayerView /> : <MainLayout />;
 }
 
-const mini = isMiniPlayer();
-applyTheme(String(uiStore.getState().theme));
-document.documentElement.classList.toggle("mini-page", mini);
-render(<Root mini={mini} />, document.getElementById("root")!);
+function start(): void {
+  const mini = isMiniPlayer();
+  applyTheme(String(uiStore.getState().theme));
+  document.documentElement.classList.toggle("mini-page", mini);
+  render(<Root mini={mini} />, document.getElementById("root")!);
 
-// The player core starts after the first drawing: the main window loads the
-// station configuration, starts the engine and serves the mini player; the
-// mini window only listens and asks for the state. A timer rather than an
-// animation frame, because a window started hidden gets no frames.
-setTimeout(() => {
-  const teardown = mini ? startMiniWindow() : startMainWindow();
-  addEventListener("pagehide", teardown, { once: true });
-}, 0);
+  // The player core starts after the first drawing: the main window loads the
+  // station configuration, starts the engine and serves the mini player; the
+  // mini window only listens and asks for the state. A timer rather than an
+  // animation frame, because a window started hidden gets no frames.
+  setTimeout(() => {
+    const teardown = mini ? startMiniWindow() : startMainWindow();
+    addEventListener("pagehide", teardown, { once: true });
+  }, 0);
+}
+
+// The player is always a window's own page. Framed by some other page (one of
+// the station's embedded pages, say), it draws nothing and starts nothing, so
+// its buttons cannot be clicked on that page's behalf to change the stored
+// preferences, and no second engine plays.
+if (window.top === window.self) start();
