@@ -22,14 +22,15 @@ QByteArray withEngineSwitches(const QByteArray &flags);
 template<typename Make>
 auto startEngineWithSwitches(Make make)
 {
-    const bool wasSet = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
-    const QByteArray previous = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", withEngineSwitches(previous));
+    constexpr char variable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+    const bool wasSet = qEnvironmentVariableIsSet(variable);
+    const QByteArray previous = qgetenv(variable);
+    qputenv(variable, withEngineSwitches(previous));
     auto made = make();
     if (wasSet)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", previous);
+        qputenv(variable, previous);
     else
-        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qunsetenv(variable);
     return made;
 }
 

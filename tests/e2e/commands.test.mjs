@@ -234,25 +234,22 @@ describe("the page transport", () => {
   });
 
   it("stays on its own document when the main frame is sent elsewhere", async () => {
-    // From a timer, so the evaluation has answered before the navigation starts.
-    await page.evaluate(() => {
-      setTimeout(() => {
-        location.href = "https://example.invalid/elsewhere";
-      }, 10);
-    });
-    await sleep(1000);
-    assert.equal(page.url(), "ilvo://app/index.html");
-    assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
+    // Sends the main frame to `address`, then checks the page is still the player's.
+    const sendMainFrame = async (address) => {
+      // From a timer, so the evaluation has answered before the navigation starts.
+      await page.evaluate((to) => {
+        setTimeout(() => {
+          location.href = to;
+        }, 10);
+      }, address);
+      await sleep(1000);
+      assert.equal(page.url(), "ilvo://app/index.html");
+      assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
+    };
+    await sendMainFrame("https://example.invalid/elsewhere");
     await waitFor(() => openedAddresses().includes("https://example.invalid/elsewhere"), "the address in the browser");
     // Another document of the application's own origin is refused too, and goes nowhere.
-    await page.evaluate(() => {
-      setTimeout(() => {
-        location.href = "ilvo://app/ads.json";
-      }, 10);
-    });
-    await sleep(1000);
-    assert.equal(page.url(), "ilvo://app/index.html");
-    assert.deepEqual(await invoke("get_platform"), { ok: true, value: "linux" });
+    await sendMainFrame("ilvo://app/ads.json");
     assert.ok(!openedAddresses().some((a) => a.startsWith("ilvo:")), openedAddresses().join(" "));
     // puppeteer holds every new target paused for its debugger, which would
     // stall the opener, so the pop-up is asked for while it is away. The
