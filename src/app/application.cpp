@@ -10,12 +10,11 @@
 #include "windows/miniplayer.h"
 #include "windows/qtwindowservice.h"
 #include "windows/scenegraph.h"
+#include "windows/windowicon.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
@@ -25,15 +24,7 @@ namespace ilvo {
 
 namespace {
 
-QIcon stationIcon()
-{
-    const EmbeddedDocument *document = findDocument(u"/assets/icon.png");
-    QPixmap pixmap;
-    if (document)
-        pixmap.loadFromData(decodeDocument(*document), "PNG");
-    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
-}
-
+// The station's picture, decoded once for the windows' icon and the tray.
 QImage stationImage()
 {
     const EmbeddedDocument *document = findDocument(u"/assets/icon.png");
@@ -54,6 +45,7 @@ Application::Application(QStringList arguments, QObject *parent)
     , m_bridge(new HostBridge(*m_windows, this))
     , m_instance(new SingleInstance(
           SingleInstance::keyFor(identity().identifier), SingleInstance::defaultDirectory(), this))
+    , m_stationImage(stationImage())
 {
     // The application name is also the window class on X11 (WM_CLASS), which the
     // installed desktop entry's StartupWMClass names; the desktop file name is
@@ -61,7 +53,7 @@ Application::Application(QStringList arguments, QObject *parent)
     QApplication::setApplicationName(identity().productName);
     QApplication::setApplicationVersion(identity().version);
     QGuiApplication::setDesktopFileName(identity().identifier);
-    QApplication::setWindowIcon(stationIcon());
+    QApplication::setWindowIcon(windowIcon(m_stationImage));
     // Hiding the main window or closing the mini player never ends the run; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -129,12 +121,14 @@ Result<void> Application::buildTray()
     };
     auto *tray
         = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
-    if (Result<void> built = tray->build(stationImage()); !built.ok())
+    if (Result<void> built = tray->build(m_stationImage); !built.ok())
         return built;
     // Without a tray a hidden main window could only come back through a second
     // launch, so closing it minimises instead.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         m_mainCloseBehaviour = MainCloseBehaviour::Minimize;
+    // The icons keep their own copies; the 512 px original is not needed again.
+    m_stationImage = QImage();
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "windows/qtwindowservice.h"
 #include "windows/scenegraph.h"
 #include "windows/webwindow.h"
+#include "windows/windowicon.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -47,6 +48,8 @@ private slots:
     void centredFrameFitsTheScreen();
     void cpuRenderersAreToldFromGpus_data();
     void cpuRenderersAreToldFromGpus();
+    void windowIconSizes_data();
+    void windowIconSizes();
 };
 
 void tst_WindowService::mainWindowIsMadeAsConfigured()
@@ -274,6 +277,41 @@ void tst_WindowService::cpuRenderersAreToldFromGpus()
     QFETCH(QByteArray, renderer);
     QFETCH(bool, software);
     QCOMPARE(isSoftwareOpenGlRenderer(renderer), software);
+}
+
+void tst_WindowService::windowIconSizes_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QList<QSize>>("sizes");
+    const auto square = [](std::initializer_list<int> sides) {
+        QList<QSize> sizes;
+        for (int side : sides)
+            sizes.append(QSize(side, side));
+        return sizes;
+    };
+    // The station's own picture: nothing above 256 px goes to the window manager.
+    QTest::newRow("512 px") << QSize(512, 512) << square({ 16, 32, 64, 128, 256 });
+    QTest::newRow("small: kept, then halved while 16 px or more")
+        << QSize(40, 40) << square({ 20, 40 });
+    QTest::newRow("null") << QSize() << QList<QSize>();
+}
+
+void tst_WindowService::windowIconSizes()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QList<QSize>, sizes);
+    QImage image;
+    if (picture.isValid()) {
+        image = QImage(picture, QImage::Format_ARGB32);
+        image.fill(QColor(196, 94, 26));
+    }
+    const QIcon icon = windowIcon(image);
+    QList<QSize> available = icon.availableSizes();
+    std::sort(
+        available.begin(), available.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(available, sizes);
+    if (!sizes.isEmpty())
+        QCOMPARE(icon.pixmap(sizes.first()).toImage().pixelColor(0, 0), QColor(196, 94, 26));
 }
 
 int main(int argc, char *argv[])
