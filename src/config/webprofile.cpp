@@ -33,6 +33,11 @@ static void applySettings(QWebEngineSettings *settings)
     // Something dropped on a window is the page's to handle (it ignores it); left
     // on, a dropped link would navigate the window and end up in the browser.
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // The page's favicon is the station picture the windows already carry as
+    // their icon, and nothing shows a page icon. Left on, the engine fetched the
+    // 512 px picture again after every page load, handed it to this process
+    // decoded, and kept it: a megabyte per window, for nothing.
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 }
 
 QWebEngineProfile *appWebProfile()

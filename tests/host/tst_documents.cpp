@@ -322,6 +322,7 @@ void tst_Documents::pageLoadsFromTheAppOrigin()
 {
     QWebEnginePage page(appWebProfile());
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    QSignalSpy icons(&page, &QWebEnginePage::iconChanged);
     page.load(appUrl(u"index.html"_qs));
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
     QCOMPARE(loaded.first().first().toBool(), true);
@@ -337,6 +338,12 @@ void tst_Documents::pageLoadsFromTheAppOrigin()
     QVERIFY(waitForJs(
         page, u"localStorage.setItem('probe','1'), localStorage.getItem('probe')"_qs, storage));
     QCOMPARE(storage.toString(), u"1"_qs);
+
+    // The favicon (the station picture) is not fetched and decoded again for
+    // the host: the windows carry that picture already.
+    QTest::qWait(1000);
+    QCOMPARE(icons.size(), 0);
+    QVERIFY(page.icon().isNull());
 }
 
 void tst_Documents::unknownPathFailsToLoad()
