@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,6 +65,13 @@ void WebWindow::applySettings()
         setAttribute(Qt::WA_TranslucentBackground);
         m_view->setAttribute(Qt::WA_TranslucentBackground);
         page()->setBackgroundColor(Qt::transparent);
+    } else if (m_settings.background.isValid()) {
+        // Both the widget's own first paint and the view's, before any frame.
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, m_settings.background);
+        setPalette(ground);
+        setAutoFillBackground(true);
+        page()->setBackgroundColor(m_settings.background);
     }
 
     if (m_settings.resizable) {

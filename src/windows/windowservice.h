@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 
+#include <QColor>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,9 @@ struct WindowSettings
     bool visible = true;
     bool focused = true;
     bool centered = false;
+    // What an opaque window shows until its page draws; invalid: the web
+    // view's own white.
+    QColor background;
 };
 
 // Every host part reaches windows through this interface, by label, so the

@@ -69,6 +69,9 @@ void tst_WindowService::mainWindowIsMadeAsConfigured()
     QVERIFY(main->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(main->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QCOMPARE(main->view()->contextMenuPolicy(), Qt::NoContextMenu);
+    // Dark until the page draws, not white.
+    QCOMPARE(main->page()->backgroundColor(), QColor(0x0e, 0x0a, 0x14));
+    QCOMPARE(main->palette().color(QPalette::Window), QColor(0x0e, 0x0a, 0x14));
 
     showMainWindow(windows);
     QVERIFY(main->isVisible());
