@@ -19,7 +19,7 @@ WindowSettings mainWindowSettings(bool visible)
     settings.centered = true;
     // The page's dark ground, the theme a first start has: the window shows it,
     // not a white flash, for the few hundred milliseconds before the first frame.
-    // With the light theme the page itself starts dark and fades over.
+    // The light theme replaces it with the page's first frame.
     settings.background = QColor(0x0e, 0x0a, 0x14);
     settings.visible = visible;
     settings.focused = visible;
