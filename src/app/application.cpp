@@ -14,7 +14,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
@@ -24,7 +26,6 @@ namespace ilvo {
 
 namespace {
 
-// The station's picture, decoded once for the windows' icon and the tray.
 QImage stationImage()
 {
     const EmbeddedDocument *document = findDocument(u"/assets/icon.png");
@@ -45,7 +46,6 @@ Application::Application(QStringList arguments, QObject *parent)
     , m_bridge(new HostBridge(*m_windows, this))
     , m_instance(new SingleInstance(
           SingleInstance::keyFor(identity().identifier), SingleInstance::defaultDirectory(), this))
-    , m_stationImage(stationImage())
 {
     // The application name is also the window class on X11 (WM_CLASS), which the
     // installed desktop entry's StartupWMClass names; the desktop file name is
@@ -53,7 +53,8 @@ Application::Application(QStringList arguments, QObject *parent)
     QApplication::setApplicationName(identity().productName);
     QApplication::setApplicationVersion(identity().version);
     QGuiApplication::setDesktopFileName(identity().identifier);
-    QApplication::setWindowIcon(windowIcon(m_stationImage));
+    // The picture is decoded once; the tray takes its size from this icon.
+    QApplication::setWindowIcon(windowIcon(stationImage()));
     // Hiding the main window or closing the mini player never ends the run; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -121,14 +122,13 @@ Result<void> Application::buildTray()
     };
     auto *tray
         = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
-    if (Result<void> built = tray->build(m_stationImage); !built.ok())
+    const QImage trayPicture = QApplication::windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
+    if (Result<void> built = tray->build(trayPicture); !built.ok())
         return built;
     // Without a tray a hidden main window could only come back through a second
     // launch, so closing it minimises instead.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         m_mainCloseBehaviour = MainCloseBehaviour::Minimize;
-    // The icons keep their own copies; the 512 px original is not needed again.
-    m_stationImage = QImage();
     return {};
 }
 

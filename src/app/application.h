@@ -3,7 +3,6 @@
 #include "common/result.h"
 #include "windows/mainwindow.h"
 
-#include <QImage>
 #include <QObject>
 #include <QStringList>
 
@@ -52,7 +51,6 @@ private:
     QtWindowService *m_windows = nullptr;
     HostBridge *m_bridge = nullptr;
     SingleInstance *m_instance = nullptr;
-    QImage m_stationImage;
     // Without a tray to come back from, closing the main window minimises it.
     MainCloseBehaviour m_mainCloseBehaviour = MainCloseBehaviour::Hide;
 };
