@@ -3,8 +3,8 @@
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
-import { MAIN_TITLE, sleep, useSession, waitFor } from "./harness.mjs";
-import { clickTestId, launchPlayer, playerSinkInputs, radioState, useStation, waitForRadio } from "./station.mjs";
+import { MAIN_TITLE, useSession, waitFor } from "./harness.mjs";
+import { clickTestId, launchPlayer, playerSinkInputs, useStation, waitForAudioToAdvance, waitForRadio } from "./station.mjs";
 
 describe("scenario: close the main window", () => {
   const session = useSession({ windowManager: true });
@@ -16,11 +16,8 @@ describe("scenario: close the main window", () => {
 
   // Audio really flows: the element advances and the audio server has the player's stream running.
   const assertPlaying = async () => {
-    const first = await radioState(page);
-    await sleep(1500);
-    const later = await radioState(page);
+    const later = await waitForAudioToAdvance(page);
     assert.ok(later.isPlaying && !later.element.paused, JSON.stringify(later.element));
-    assert.ok(later.element.currentTime > first.element.currentTime + 0.5, "the audio does not advance");
     const inputs = await playerSinkInputs(session, player);
     assert.ok(inputs.some((input) => !input.corked), "no uncorked sink input of the player");
   };

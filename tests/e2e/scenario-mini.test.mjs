@@ -5,8 +5,8 @@
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
-import { MAIN_TITLE, sleep, useSession, waitFor } from "./harness.mjs";
-import { clickTestId, exposeStores, launchPlayer, radioState, testIdText, useStation, waitForRadio } from "./station.mjs";
+import { MAIN_TITLE, useSession, waitFor } from "./harness.mjs";
+import { clickTestId, exposeStores, launchPlayer, radioState, testIdText, useStation, waitForAudioToAdvance, waitForRadio } from "./station.mjs";
 import { MINI_TITLE, windowHints } from "./traywindows.mjs";
 
 describe("scenario: mini player", () => {
@@ -87,11 +87,8 @@ describe("scenario: mini player", () => {
     await waitFor(async () => (await session.windows(MINI_TITLE, { visible: false })).length === 0,
       "the mini window to close", 5000);
     await waitFor(() => visible(MAIN_TITLE), "the main window to map", 5000);
-    const before = (await radioState(page)).element.currentTime;
-    await sleep(1000);
-    const state = await radioState(page);
+    const state = await waitForAudioToAdvance(page, 0.5);
     assert.ok(state.isPlaying && !state.element.paused);
-    assert.ok(state.element.currentTime > before, "the audio does not advance");
     assert.equal(await page.evaluate(() => window.__samePage), "kept");
     assert.ok(await page.$('[data-testid="history-view"]'), "the History tab is no longer open");
     assert.equal(await page.evaluate(() => document.visibilityState), "visible");

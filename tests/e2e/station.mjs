@@ -162,6 +162,15 @@ export function waitForRadio(page, predicate, what, timeoutMs = 20000) {
   }, what, timeoutMs, 100);
 }
 
+// Waits until the element's clock has moved on by `seconds` from now and returns that state.
+// It waits rather than sampling one fixed interval: on a loaded machine the audio output can
+// hold back for a moment (notably just after playback starts), while a stopped stream never moves.
+export async function waitForAudioToAdvance(page, seconds = 1, timeoutMs = 8000) {
+  const start = (await radioState(page)).element.currentTime;
+  return waitForRadio(page, (s) => s.element.currentTime >= start + seconds,
+    `the audio to advance ${seconds} s from ${start.toFixed(2)} s`, timeoutMs);
+}
+
 // The text of the element with this data-testid, as rendered (CSS case applied), or null.
 export function testIdText(page, id) {
   return page.evaluate((testId) => document.querySelector(`[data-testid="${testId}"]`)?.innerText ?? null, id);
