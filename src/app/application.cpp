@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +101,7 @@ void Application::setUp()
     if (const Result<void> tray = buildTray(); !tray.ok())
         fatal(QStringLiteral("Failed to setup app: ") + tray.error());
     // A missing main window is a failed look-up and nothing more.
-    (void)attachMainCloseHandler(*m_windows, m_mainCloseBehaviour);
+    (void)attachMainCloseHandler(*m_windows);
 }
 
 Result<void> Application::loadStore()
@@ -123,13 +122,9 @@ Result<void> Application::buildTray()
     auto *tray
         = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
     const QImage trayPicture = QApplication::windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
-    if (Result<void> built = tray->build(trayPicture); !built.ok())
-        return built;
-    // Without a tray a hidden main window could only come back through a second
-    // launch, so closing it minimises instead.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        m_mainCloseBehaviour = MainCloseBehaviour::Minimize;
-    return {};
+    // Built whether or not a tray is there yet: Qt shows the icon once one
+    // appears. Until then, closing the main window minimises it.
+    return tray->build(trayPicture);
 }
 
 // ---- lifecycle ------------------------------------------------------------

@@ -51,8 +51,6 @@ private:
     QtWindowService *m_windows = nullptr;
     HostBridge *m_bridge = nullptr;
     SingleInstance *m_instance = nullptr;
-    // Without a tray to come back from, closing the main window minimises it.
-    MainCloseBehaviour m_mainCloseBehaviour = MainCloseBehaviour::Hide;
 };
 
 // True when the start asked to stay in the tray (the login entry's "--hidden").

@@ -22,7 +22,7 @@ namespace ilvo {
 
 namespace {
 
-// A hand-over is one line of JSON; anything longer is not from our launcher.
+// A hand-over is one line of JSON; our launcher never sends a longer one.
 constexpr qint64 kMaxMessage = 64 * 1024;
 constexpr int kRetryPauseMs = 100;
 const QByteArray kAck = "ok\n";
@@ -40,9 +40,18 @@ QString currentUser()
 
 QByteArray encodeHandOver(const QStringList &arguments, const QString &workingDirectory)
 {
-    QJsonObject message { { QStringLiteral("arguments"), QJsonArray::fromStringList(arguments) },
-        { QStringLiteral("cwd"), workingDirectory } };
-    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    const auto encode = [&workingDirectory](const QStringList &list) {
+        QJsonObject message { { QStringLiteral("arguments"), QJsonArray::fromStringList(list) },
+            { QStringLiteral("cwd"), workingDirectory } };
+        return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    };
+    // The running instance reads no more than kMaxMessage, and only shows its
+    // window whatever the arguments say: a command line too long for that is
+    // left out rather than making the launch fail.
+    QByteArray line = encode(arguments);
+    if (line.size() > kMaxMessage)
+        line = encode({});
+    return line;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "windows/qtwindowservice.h"
 #include "windows/webwindow.h"
 
+#include <QSystemTrayIcon>
+
 namespace ilvo {
 
 WindowSettings mainWindowSettings(bool visible)
@@ -33,14 +35,27 @@ void showMainWindow(WindowService &windows)
     (void)windows.focus(kMainWindowLabel);
 }
 
-Result<void> attachMainCloseHandler(QtWindowService &windows, MainCloseBehaviour behaviour)
+bool systemTrayPresent()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+Result<void> attachMainCloseHandler(QtWindowService &windows, TrayPresence trayPresent)
 {
     WebWindow *main = windows.window(kMainWindowLabel);
     if (!main)
         return Result<void>::failure(QStringLiteral("window not found: main"));
-    main->setCloseAction(behaviour == MainCloseBehaviour::Hide ? WebWindow::CloseAction::Hide
-                                                               : WebWindow::CloseAction::Minimize);
+    main->setCloseAction([trayPresent = std::move(trayPresent)] {
+        return trayPresent() ? WebWindow::CloseAction::Hide : WebWindow::CloseAction::Minimize;
+    });
     return {};
+}
+
+Result<void> putMainWindowAway(WindowService &windows, const TrayPresence &trayPresent)
+{
+    if (!windows.exists(kMainWindowLabel))
+        return {};
+    return trayPresent() ? windows.hide(kMainWindowLabel) : windows.minimize(kMainWindowLabel);
 }
 
 } // namespace ilvo

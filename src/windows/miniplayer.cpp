@@ -28,7 +28,7 @@ WindowSettings miniPlayerSettings()
     return s;
 }
 
-Result<void> openMiniPlayer(WindowService &windows, EventBus &events)
+Result<void> openMiniPlayer(WindowService &windows, EventBus &events, const TrayPresence &trayPresent)
 {
     if (windows.exists(kMini))
         return windows.focus(kMini);
@@ -38,10 +38,8 @@ Result<void> openMiniPlayer(WindowService &windows, EventBus &events)
     if (auto created = windows.create(miniPlayerSettings()); !created.ok())
         return created;
 
-    if (windows.exists(kMain)) {
-        if (auto hidden = windows.hide(kMain); !hidden.ok())
-            return hidden;
-    }
+    if (auto away = putMainWindowAway(windows, trayPresent); !away.ok())
+        return away;
 
     // The new page asks for the state itself once it listens; this one may
     // reach the main page first, which is harmless.

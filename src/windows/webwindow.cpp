@@ -135,7 +135,7 @@ bool WebWindow::startSystemMove()
 
 void WebWindow::closeEvent(QCloseEvent *event)
 {
-    switch (m_closeAction) {
+    switch (m_chooseCloseAction()) {
     case CloseAction::Destroy:
         event->accept();
         emit closed();

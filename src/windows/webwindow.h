@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QWebEnginePage;
@@ -38,8 +39,15 @@ public:
     QWebEnginePage *page() const;
     QWebEngineView *view() const { return m_view; }
 
-    CloseAction closeAction() const { return m_closeAction; }
-    void setCloseAction(CloseAction action) { m_closeAction = action; }
+    void setCloseAction(CloseAction action)
+    {
+        m_chooseCloseAction = [action] { return action; };
+    }
+    // For a window whose close depends on things that change while it is open.
+    void setCloseAction(std::function<CloseAction()> choose)
+    {
+        m_chooseCloseAction = std::move(choose);
+    }
 
     // Loads the window's content from the application origin.
     void loadContent();
@@ -71,7 +79,7 @@ private:
 
     WindowSettings m_settings;
     QWebEngineView *m_view = nullptr;
-    CloseAction m_closeAction = CloseAction::Destroy;
+    std::function<CloseAction()> m_chooseCloseAction = [] { return CloseAction::Destroy; };
     // The page's own cursor while ours shows a resize edge.
     std::optional<QCursor> m_pageCursor;
     QPointer<QWidget> m_cursorTarget;

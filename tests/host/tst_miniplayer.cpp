@@ -48,27 +48,34 @@ void tst_MiniPlayer::open_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("visibleAfter");
     QTest::addColumn<bool>("eventSent");
+    QTest::addColumn<bool>("tray");
 
     const QStringList both { "main", "mini" };
     const QStringList fullRoad { "exists mini", "create mini", "exists main", "hide main" };
 
     QTest::newRow("opens, hides main, asks for state")
-        << QStringList { "main" } << "" << fullRoad << "" << QStringList { "mini" } << true;
+        << QStringList { "main" } << "" << fullRoad << "" << QStringList { "mini" } << true << true;
     QTest::newRow("already open: focus only, main untouched")
         << both << "" << QStringList { "exists mini", "focus mini" } << ""
-        << QStringList { "main", "mini" } << false;
+        << QStringList { "main", "mini" } << false << true;
     QTest::newRow("already open, focus fails")
         << both << "focus mini" << QStringList { "exists mini", "focus mini" }
-        << "focus mini failed" << QStringList { "main", "mini" } << false;
+        << "focus mini failed" << QStringList { "main", "mini" } << false << true;
     QTest::newRow("create fails: main stays")
         << QStringList { "main" } << "create mini" << QStringList { "exists mini", "create mini" }
-        << "create mini failed" << QStringList { "main" } << false;
+        << "create mini failed" << QStringList { "main" } << false << true;
     QTest::newRow("hide fails: mini stays open")
         << QStringList { "main" } << "hide main" << fullRoad << "hide main failed"
-        << QStringList { "main", "mini" } << false;
+        << QStringList { "main", "mini" } << false << true;
     QTest::newRow("no main window")
         << QStringList {} << "" << QStringList { "exists mini", "create mini", "exists main" } << ""
-        << QStringList { "mini" } << true;
+        << QStringList { "mini" } << true << true;
+    // Closing the mini window through the window manager leaves main as it is:
+    // with no tray to bring a hidden main back, it is minimised instead.
+    QTest::newRow("no tray: main minimised, not hidden")
+        << QStringList { "main" } << ""
+        << QStringList { "exists mini", "create mini", "exists main", "minimize main" } << ""
+        << QStringList { "main", "mini" } << true << false;
 }
 
 void tst_MiniPlayer::open()
@@ -79,6 +86,7 @@ void tst_MiniPlayer::open()
     QFETCH(QString, error);
     QFETCH(QStringList, visibleAfter);
     QFETCH(bool, eventSent);
+    QFETCH(bool, tray);
 
     FakeWindowService service;
     service.windows = QSet<QString>(windows.begin(), windows.end());
@@ -87,7 +95,7 @@ void tst_MiniPlayer::open()
         service.failing.insert(failing);
     RecordingEventBus bus;
 
-    const Result<void> result = openMiniPlayer(service, bus);
+    const Result<void> result = openMiniPlayer(service, bus, [tray] { return tray; });
 
     QCOMPARE(result.ok(), error.isEmpty());
     QCOMPARE(result.error(), error);
@@ -190,8 +198,9 @@ void tst_MiniPlayer::racingOpensLeaveOneWindow()
     RecordingEventBus bus;
 
     Result<void> first, second;
-    std::thread a([&] { first = openMiniPlayer(service, bus); });
-    std::thread b([&] { second = openMiniPlayer(service, bus); });
+    const TrayPresence tray = [] { return true; };
+    std::thread a([&] { first = openMiniPlayer(service, bus, tray); });
+    std::thread b([&] { second = openMiniPlayer(service, bus, tray); });
     QVERIFY(arrived.tryAcquire(2, 5000));
     proceed.release(2);
     a.join();

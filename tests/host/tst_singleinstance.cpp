@@ -54,15 +54,22 @@ private slots:
 void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("none") << QStringList();
-    QTest::newRow("login entry") << QStringList { QStringLiteral("--hidden") };
-    QTest::newRow("anything") << QStringList { QStringLiteral("ilvo://x?y=\"z\"\n"),
-        QStringLiteral("ünïcødé"), QString() };
+    QTest::addColumn<QStringList>("received");
+    QTest::newRow("none") << QStringList() << QStringList();
+    const QStringList login { QStringLiteral("--hidden") };
+    QTest::newRow("login entry") << login << login;
+    const QStringList anything { QStringLiteral("ilvo://x?y=\"z\"\n"), QStringLiteral("ünïcødé"),
+        QString() };
+    QTest::newRow("anything") << anything << anything;
+    // Still a hand-over that shows the window, only without its arguments.
+    QTest::newRow("longer than a hand-over may be")
+        << QStringList { QString(40000, QChar(0x00e9)) } << QStringList();
 }
 
 void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, received);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
@@ -78,7 +85,7 @@ void tst_SingleInstance::laterLaunchHandsOverArgumentsAndDirectory()
     QCOMPARE(later.outcome.value(), SingleInstance::Role::HandedOver);
 
     QTRY_COMPARE(activated.count(), 1);
-    QCOMPARE(activated.at(0).at(0).toStringList(), arguments);
+    QCOMPARE(activated.at(0).at(0).toStringList(), received);
     QCOMPARE(activated.at(0).at(1).toString(), QStringLiteral("/some/where"));
 }
 

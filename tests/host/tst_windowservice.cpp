@@ -138,7 +138,8 @@ void tst_WindowService::closeFollowsTheWindowsCloseHandling()
     QtWindowService windows;
     QVERIFY(windows.create(mainWindowSettings(true)).ok());
     QVERIFY(windows.create(miniLikeSettings()).ok());
-    QVERIFY(attachMainCloseHandler(windows).ok());
+    bool trayPresent = true;
+    QVERIFY(attachMainCloseHandler(windows, [&trayPresent] { return trayPresent; }).ok());
     WebWindow *main = windows.window(QStringLiteral("main"));
     QWebEnginePage *page = main->page();
 
@@ -148,8 +149,9 @@ void tst_WindowService::closeFollowsTheWindowsCloseHandling()
     QVERIFY(!main->isVisible());
     QCOMPARE(main->page(), page);
 
-    // Without a tray it minimises instead.
-    QVERIFY(attachMainCloseHandler(windows, MainCloseBehaviour::Minimize).ok());
+    // Without a tray it minimises instead, asked at the close itself: a tray
+    // may come or go while the window is open.
+    trayPresent = false;
     QVERIFY(windows.show(QStringLiteral("main")).ok());
     QVERIFY(windows.close(QStringLiteral("main")).ok());
     QVERIFY(main->isVisible());
@@ -157,6 +159,10 @@ void tst_WindowService::closeFollowsTheWindowsCloseHandling()
     // ... and showing brings it back from minimised.
     showMainWindow(windows);
     QVERIFY(!main->isMinimized());
+    // A tray that turns up later (a start at login) has closing hide again.
+    trayPresent = true;
+    QVERIFY(windows.close(QStringLiteral("main")).ok());
+    QVERIFY(!main->isVisible());
 
     // Any other window is gone at once, and its label is free again.
     QPointer<WebWindow> mini = windows.window(QStringLiteral("mini"));
