@@ -19,7 +19,8 @@ QByteArray withEngineSwitches(const QByteArray &flags)
     // feature joins a list that is already there instead of adding a second one.
     if (flags.contains(kDisableFeatures)) {
         QByteArray merged = flags;
-        const qsizetype at = merged.lastIndexOf(kDisableFeatures) + qsizetype(sizeof kDisableFeatures) - 1;
+        const qsizetype at
+            = merged.lastIndexOf(kDisableFeatures) + qsizetype(sizeof kDisableFeatures) - 1;
         merged.insert(at, QByteArray(kTimerThrottling) + ',');
         return merged;
     }

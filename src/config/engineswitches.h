@@ -19,8 +19,7 @@ QByteArray withEngineSwitches(const QByteArray &flags);
 // withEngineSwitches() in the environment, then puts the variable back as it
 // was, so that programs started from the player (a browser opening a link)
 // do not inherit the player's switches.
-template<typename Make>
-auto startEngineWithSwitches(Make make)
+template <typename Make> auto startEngineWithSwitches(Make make)
 {
     constexpr char variable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
     const bool wasSet = qEnvironmentVariableIsSet(variable);

@@ -45,7 +45,8 @@ QString appDataDirectory()
     // AppDataLocation would add organisation and application names of its own.
     QString base;
     PWSTR roaming = nullptr;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &roaming)))
+    if (SUCCEEDED(
+            SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &roaming)))
         base = QDir::fromNativeSeparators(QString::fromWCharArray(roaming));
     CoTaskMemFree(roaming);
 #else

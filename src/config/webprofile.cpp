@@ -48,9 +48,8 @@ QWebEngineProfile *appWebProfile()
     // A storage name makes the profile persistent; the default profile keeps
     // everything in memory.
     // The first profile starts the web engine, which reads its switches then.
-    profile = startEngineWithSwitches([] {
-        return new QWebEngineProfile(identity().identifier, QCoreApplication::instance());
-    });
+    profile = startEngineWithSwitches(
+        [] { return new QWebEngineProfile(identity().identifier, QCoreApplication::instance()); });
     placeStorage(profile);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->installUrlSchemeHandler(appSchemeName, new AppSchemeHandler(profile));

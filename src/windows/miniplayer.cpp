@@ -28,7 +28,8 @@ WindowSettings miniPlayerSettings()
     return s;
 }
 
-Result<void> openMiniPlayer(WindowService &windows, EventBus &events, const TrayPresence &trayPresent)
+Result<void> openMiniPlayer(
+    WindowService &windows, EventBus &events, const TrayPresence &trayPresent)
 {
     if (windows.exists(kMini))
         return windows.focus(kMini);

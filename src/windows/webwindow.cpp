@@ -85,7 +85,7 @@ void WebWindow::applySettings()
     if (m_settings.centered) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect frame = centredFrame(m_settings.size, m_settings.minimumSize,
-                                             m_settings.resizable, screen->availableGeometry());
+                m_settings.resizable, screen->availableGeometry());
             resize(frame.size());
             move(frame.topLeft());
         }

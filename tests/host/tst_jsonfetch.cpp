@@ -269,9 +269,9 @@ void tst_JsonFetch::stalledServerTimesOut()
     QVERIFY(outcome);
     QVERIFY(!outcome->ok());
     QCOMPARE(outcome->error(),
-             QStringLiteral("error sending request for url (%1): operation timed out after 300 ms "
-                            "without data")
-                     .arg(url));
+        QStringLiteral("error sending request for url (%1): operation timed out after 300 ms "
+                       "without data")
+            .arg(url));
     // The default limit is the documented 30 s.
     QCOMPARE(FetchOptions().inactivityLimit, std::chrono::milliseconds(30000));
 }

@@ -208,14 +208,20 @@ void tst_PageTransport::mainFrameNavigations_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<Type>("type");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("the host loads the page") << "ilvo://app/index.html" << Type::TypedNavigation << true;
-    QTest::newRow("the mini page") << "ilvo://app/index.html#/mini" << Type::TypedNavigation << true;
-    QTest::newRow("reload after a crash") << "ilvo://app/index.html" << Type::ReloadNavigation << true;
+    QTest::newRow("the host loads the page")
+        << "ilvo://app/index.html" << Type::TypedNavigation << true;
+    QTest::newRow("the mini page")
+        << "ilvo://app/index.html#/mini" << Type::TypedNavigation << true;
+    QTest::newRow("reload after a crash")
+        << "ilvo://app/index.html" << Type::ReloadNavigation << true;
     // What a link in the station's embedded pages could do with target="_top".
-    QTest::newRow("a link to the page") << "ilvo://app/index.html" << Type::LinkClickedNavigation << false;
-    QTest::newRow("a link to a document") << "ilvo://app/ads.json" << Type::LinkClickedNavigation << false;
+    QTest::newRow("a link to the page")
+        << "ilvo://app/index.html" << Type::LinkClickedNavigation << false;
+    QTest::newRow("a link to a document")
+        << "ilvo://app/ads.json" << Type::LinkClickedNavigation << false;
     QTest::newRow("a form") << "ilvo://app/index.html" << Type::FormSubmittedNavigation << false;
-    QTest::newRow("another document, even typed") << "ilvo://app/config.json" << Type::TypedNavigation << false;
+    QTest::newRow("another document, even typed")
+        << "ilvo://app/config.json" << Type::TypedNavigation << false;
     QTest::newRow("an unknown path") << "ilvo://app/nosuch" << Type::TypedNavigation << false;
     QTest::newRow("another host") << "ilvo://other/index.html" << Type::TypedNavigation << false;
     QTest::newRow("the web") << "https://example.invalid/" << Type::TypedNavigation << false;

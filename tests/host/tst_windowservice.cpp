@@ -244,15 +244,15 @@ void tst_WindowService::centredFrameFitsTheScreen_data()
     QTest::addColumn<QRect>("frame");
     const QSize main(1280, 800);
     QTest::newRow("roomy screen: centred as wanted")
-            << main << true << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800);
+        << main << true << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800);
     QTest::newRow("second screen to the right")
-            << main << true << QRect(1920, 0, 1920, 1080) << QRect(2240, 140, 1280, 800);
+        << main << true << QRect(1920, 0, 1920, 1080) << QRect(2240, 140, 1280, 800);
     QTest::newRow("laptop 1366x768 under a top panel: shrunk to the height, kept below the panel")
-            << main << true << QRect(0, 28, 1366, 740) << QRect(43, 28, 1280, 740);
+        << main << true << QRect(0, 28, 1366, 740) << QRect(43, 28, 1280, 740);
     QTest::newRow("tiny screen: the minimum, from the area's corner")
-            << main << true << QRect(0, 0, 640, 480) << QRect(0, 0, 800, 600);
+        << main << true << QRect(0, 0, 640, 480) << QRect(0, 0, 800, 600);
     QTest::newRow("fixed size on a small screen: size kept, corner on screen")
-            << QSize(900, 700) << false << QRect(0, 0, 800, 600) << QRect(0, 0, 900, 700);
+        << QSize(900, 700) << false << QRect(0, 0, 800, 600) << QRect(0, 0, 900, 700);
 }
 
 void tst_WindowService::centredFrameFitsTheScreen()
