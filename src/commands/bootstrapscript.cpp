@@ -46,7 +46,10 @@ constexpr char hostApi[] = R"JS(
     var given = args === undefined || args === null ? {} : args;
     return endpoint.then(function (host) {
       return new Promise(function (resolve, reject) {
-        var id = nextCallId++;
+        var id = nextCallId;
+        // The host takes the id as a 32-bit number; a page relaying every
+        // frame would pass that after about a year, so it wraps.
+        nextCallId = nextCallId >= 0x7fffffff ? 1 : nextCallId + 1;
         pending.set(id, { resolve: resolve, reject: reject });
         host.call(TOKEN, documentId, id, cmd, given);
       });

@@ -49,7 +49,7 @@ function browserRadioDeps(): RadioDeps {
       return new Ctor() as unknown as AudioContextLike;
     },
     storage: () => (typeof localStorage !== "undefined" ? localStorage : null),
-    fetch: (url) => fetch(url),
+    fetch: (url, init) => fetch(url, init),
     log: consoleLogger,
     startRelay: (store) => startSpectrumRelay(store, getBridge, browserScheduler(), hiddenRelayDemand),
   };

@@ -106,6 +106,42 @@ describe("fetchNowPlaying in the engine", () => {
     expect(warnings[1]).toMatch(/^Now playing fetch failed: SyntaxError/);
   });
 
+  it("an answer overtaken by a newer one is dropped; an older one arriving first still shows", async () => {
+    const pending: ((r: Response) => void)[] = [];
+    const e = makeEngine({ answer: () => new Promise<Response>((resolve) => pending.push(resolve)) });
+    const answer = (title: string) => jsonResponse({ now_playing: { song: { title } }, song_history: [] });
+    const first = e.s().fetchNowPlaying();
+    const second = e.s().fetchNowPlaying();
+    const third = e.s().fetchNowPlaying();
+    await flush(5);
+    pending[0](answer("first"));
+    await first;
+    expect(e.s().nowPlaying?.title).toBe("first");
+    pending[2](answer("third"));
+    await third;
+    pending[1](answer("second"));
+    await second;
+    expect(e.s().nowPlaying?.title).toBe("third");
+  });
+
+  it("gives up on a service that does not answer within the poll period", async () => {
+    let signal: AbortSignal | undefined;
+    const e = makeEngine({
+      answer: (_url, init) =>
+        new Promise<Response>((_resolve, reject) => {
+          signal = init?.signal ?? undefined;
+          signal?.addEventListener("abort", () => reject(signal?.reason));
+        }),
+    });
+    const done = e.s().fetchNowPlaying();
+    await flush(5);
+    vi.advanceTimersByTime(14999);
+    expect(signal?.aborted).toBe(false);
+    vi.advanceTimersByTime(1);
+    await done;
+    expect(e.log.text("warn")).toEqual(["Now playing fetch failed: TimeoutError: no answer within the poll period"]);
+  });
+
   it("warns when the service cannot be reached", async () => {
     const e = makeEngine({
       answer: () => {

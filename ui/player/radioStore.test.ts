@@ -49,6 +49,15 @@ describe("initAudio", () => {
     e.s().initAudio();
     expect(e.s().volume).toBe(expected);
     expect(e.audio().volume).toBe(expected);
+    expect(e.s().isMuted).toBe(expected === 0);
+  });
+
+  it("a volume stored at 0 sounds again at the first press of the speaker", () => {
+    const e = makeEngine({ stored: { ilvo_volume: "0" } });
+    e.s().initAudio();
+    e.s().toggleMute();
+    expect(e.s()).toMatchObject({ isMuted: false, volume: 0.7 });
+    expect(e.audio().volume).toBe(0.7);
   });
 
   it("reads the poll period once: a remote interval arriving later changes nothing", () => {

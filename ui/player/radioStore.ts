@@ -95,7 +95,7 @@ export interface RadioDeps {
   createAudioContext(): AudioContextLike;
   /** The UI's local storage; may throw or be absent. */
   storage(): StorageLike | null;
-  fetch(url: string): Promise<Response>;
+  fetch(url: string, init?: RequestInit): Promise<Response>;
   log: Logger;
   formatTime?: TimeFormatter;
   /** Starts the spectrum relay loop for this store; returns its stop. */
@@ -144,6 +144,10 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
   // is wanted may the element's errors count (emptying the source raises one).
   let startGeneration = 0;
   let streamWanted = false;
+  // Now-playing answers can arrive out of order (the History screen's refresh
+  // beside the poll); one older than the answer shown is dropped.
+  let nowPlayingAsked = 0;
+  let nowPlayingShown = 0;
 
   const store = createStore<RadioState>()((set, get) => {
     const readStoredVolume = (): number => {
@@ -263,7 +267,9 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         if (deps.isMiniPlayer() || get().audioElement) return;
         const volume = readStoredVolume();
         const el = makeElement(volume);
-        set({ audioElement: el, volume: el.volume });
+        // A volume left at 0 starts muted, as setting it to 0 made it: the
+        // speaker button then sounds again at the first press.
+        set({ audioElement: el, volume: el.volume, isMuted: el.volume === 0 });
         void get().fetchNowPlaying();
         const period = pollIntervalOf(deps.config.getState());
         pollTimer = setInterval(() => void get().fetchNowPlaying(), period);
@@ -378,13 +384,28 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       },
 
       fetchNowPlaying: async () => {
+        const request = ++nowPlayingAsked;
+        const config = deps.config.getState();
+        // A service that takes the connection and never answers would keep one
+        // open per poll until the engine's few connections to that host, which
+        // the stream may share, were all held. It gets one poll period.
+        const abort = new AbortController();
+        const timer = setTimeout(
+          () => abort.abort(new DOMException("no answer within the poll period", "TimeoutError")),
+          pollIntervalOf(config),
+        );
         try {
-          const res = await deps.fetch(nowPlayingUrlOf(deps.config.getState()));
+          const res = await deps.fetch(nowPlayingUrlOf(config), { signal: abort.signal });
           if (!res.ok) return;
           const doc: unknown = await res.json();
-          set(mapNowPlayingDocument(doc, formatTime));
+          const records = mapNowPlayingDocument(doc, formatTime);
+          if (request < nowPlayingShown) return;
+          nowPlayingShown = request;
+          set(records);
         } catch (err) {
           log.warn("Now playing fetch failed:", err);
+        } finally {
+          clearTimeout(timer);
         }
       },
 

@@ -9,7 +9,7 @@ export interface EngineOptions {
   webAudio?: boolean;
   mini?: boolean;
   /** Answer of the now-playing service per request. */
-  answer?: (url: string) => Response | Promise<Response>;
+  answer?: (url: string, init?: RequestInit) => Response | Promise<Response>;
   storageFails?: boolean;
   /** The window's host transport (one joined to a relay hub, say). */
   host?: FakeHost;
@@ -47,9 +47,9 @@ export function makeEngine(opts: EngineOptions = {}) {
       if (opts.storageFails) throw new DOMException("The operation is insecure.", "SecurityError");
       return storage;
     },
-    fetch: async (url) => {
+    fetch: async (url, init) => {
       requests.push(url);
-      return opts.answer ? opts.answer(url) : jsonResponse({});
+      return opts.answer ? opts.answer(url, init) : jsonResponse({});
     },
     log,
     formatTime: (d) => d.toISOString().slice(11, 19),

@@ -17,6 +17,16 @@ describe("activePromotions", () => {
     expect(lists.banners[1]).toMatchObject({ subtitle: "", linkUrl: "" });
   });
 
+  it("leaves out notices without text", () => {
+    const notices = [
+      { id: "a", text: "Live tonight", active: true },
+      { id: "b", active: true },
+      { id: "c", text: "  ", active: true },
+      { id: "d", text: { x: 1 }, active: true },
+    ];
+    expect(activePromotions({ notices }).notices.map((n) => n.id)).toEqual(["a"]);
+  });
+
   it("drops links that are not web addresses", () => {
     const ad = activePromotions(feed).ads.find((a) => a.id === "a3")!;
     expect(ad.linkUrl).toBe("");

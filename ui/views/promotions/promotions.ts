@@ -78,7 +78,10 @@ export function activePromotions(feed: unknown): ActivePromotions {
   if (typeof feed !== "object" || feed === null || Array.isArray(feed)) return emptyPromotions;
   const doc = feed as Entry;
   return {
-    notices: activeEntries(doc, "notices").map((e) => ({ id: text(e, "id"), text: text(e, "text"), type: text(e, "type") })),
+    // A notice without words would only leave an empty slot between two separators.
+    notices: activeEntries(doc, "notices")
+      .map((e) => ({ id: text(e, "id"), text: text(e, "text"), type: text(e, "type") }))
+      .filter((n) => n.text.trim() !== ""),
     banners: activeEntries(doc, "banners").map((e) => ({
       id: text(e, "id"),
       imageUrl: text(e, "imageUrl"),

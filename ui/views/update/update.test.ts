@@ -62,4 +62,9 @@ describe("update helpers", () => {
     expect(changelogFeatures({ update_available: true })).toEqual([]);
     expect(changelogFeatures({ changelog: { fixes: ["x"] } })).toEqual([]);
   });
+
+  it("leaves out changelog entries that are not text", () => {
+    const info = { changelog: { features: ["Faster start", null, { a: 1 }, 2, ["x"], ""] } };
+    expect(changelogFeatures(info)).toEqual(["Faster start", "2"]);
+  });
 });

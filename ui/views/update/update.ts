@@ -53,7 +53,8 @@ export function changelogFeatures(info: UpdateInfo): string[] {
   const changelog = info.changelog;
   if (typeof changelog !== "object" || changelog === null) return [];
   const features = (changelog as { features?: unknown }).features;
-  return Array.isArray(features) ? features.map((f) => (typeof f === "string" ? f : String(f))) : [];
+  // An entry that is not text would show as "[object Object]" or "null".
+  return Array.isArray(features) ? features.filter((f) => asText(f) !== "").map(asText) : [];
 }
 
 export function asText(value: unknown): string {
