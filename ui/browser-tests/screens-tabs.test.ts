@@ -27,12 +27,15 @@ test("each tab shows its own view, and coming home loads the promotions again", 
     title: f.getAttribute("title"),
     loading: f.getAttribute("loading"),
     scheme: getComputedStyle(f).colorScheme,
+    // The frame may move the main window only on a click of its own.
+    topNavigation: [...(f as HTMLIFrameElement).sandbox].filter((t) => t.startsWith("allow-top-navigation")),
   }));
   expect(frame).toEqual({
     src: `${hosts.radioServer}/public/ilvo-fm/schedule/embed`,
     title: "Program Schedule",
     loading: "lazy",
     scheme: "dark",
+    topNavigation: ["allow-top-navigation-by-user-activation"],
   });
   // The embedded page is asked for the dark scheme even though the system's is light here.
   const embedded = await app.page.waitForFrame((f) => f.url().endsWith("/schedule/embed"));
