@@ -1,6 +1,7 @@
 // The tray icon in a real XEmbed tray (trayer): it is there, clicks on it show
 // the main window only when doubled, and its menu shows the main window, opens
-// the mini player and quits, also while the mini player is open.
+// the mini player and quits, also while the mini player is open. Without a tray
+// the main window is minimised where it would otherwise hide.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
@@ -88,15 +89,34 @@ describe("the tray", () => {
 
 describe("without a system tray", () => {
   const session = useSession({ windowManager: true, audio: false });
+  let player;
+  let page;
+  let id;
+
+  const minimised = async () => /_NET_WM_STATE_HIDDEN/.test(await session.x("xprop", ["-id", id, "_NET_WM_STATE"]));
 
   it("closing the main window minimises it instead of hiding it", async () => {
-    const player = await session.launch([]);
-    await session.connect(player);
-    const id = await waitFor(async () => (await session.windows(MAIN_TITLE))[0], "the main window");
+    player = await session.launch([]);
+    page = await session.page(await session.connect(player), "/index.html");
+    id = await waitFor(async () => (await session.windows(MAIN_TITLE))[0], "the main window");
     await session.x("wmctrl", ["-c", "Lunvar"]);
-    await waitFor(async () => /_NET_WM_STATE_HIDDEN/.test(await session.x("xprop", ["-id", id, "_NET_WM_STATE"])),
-      "the main window to be minimised", 5000);
+    await waitFor(minimised, "the main window to be minimised", 5000);
     // Still a managed window the user can bring back from the window list.
+    assert.match(await session.x("wmctrl", ["-l"]), /Lunvar/);
+    assert.ok(player.running);
+  });
+
+  it("the mini player minimises the main window too, which outlives the mini window's close", async () => {
+    const second = await session.launch([], { debug: false });
+    assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
+    await waitFor(async () => !(await minimised()), "the main window to come back", 5000);
+    await page.evaluate(() => window.__ilvoHost.invoke("create_mini_player"));
+    await waitFor(async () => (await session.windows(MINI_TITLE))[0], "the mini window", 15000);
+    await waitFor(minimised, "the main window to be minimised", 5000);
+    await session.x("wmctrl", ["-c", "Mini Player"]);
+    await waitFor(async () => (await session.windows(MINI_TITLE, { visible: false })).length === 0,
+      "the mini window to go", 5000);
+    // Nothing could bring back a hidden main window here; a minimised one is in the window list.
     assert.match(await session.x("wmctrl", ["-l"]), /Lunvar/);
     assert.ok(player.running);
   });
