@@ -120,4 +120,15 @@ describe("without a system tray", () => {
     assert.match(await session.x("wmctrl", ["-l"]), /Lunvar/);
     assert.ok(player.running);
   });
+
+  it("a tray that turns up later (a start at login) gets the icon, and closing hides again", async () => {
+    const second = await session.launch([], { debug: false });
+    assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
+    await waitFor(async () => !(await minimised()), "the main window to come back", 5000);
+    await session.startTray();
+    await trayIcon(session, await trayPanel(session));
+    await session.x("wmctrl", ["-c", "Lunvar"]);
+    await waitFor(async () => !/Lunvar/.test(await session.x("wmctrl", ["-l"])), "the main window to hide", 5000);
+    assert.ok(player.running);
+  });
 });
