@@ -124,22 +124,27 @@ describe("fetchNowPlaying in the engine", () => {
     expect(e.s().nowPlaying?.title).toBe("third");
   });
 
-  it("gives up on a service that does not answer within the poll period", async () => {
-    let signal: AbortSignal | undefined;
+  it("gives up on a service that does not answer within the poll period fixed at start", async () => {
+    const signals: AbortSignal[] = [];
     const e = makeEngine({
       answer: (_url, init) =>
         new Promise<Response>((_resolve, reject) => {
-          signal = init?.signal ?? undefined;
-          signal?.addEventListener("abort", () => reject(signal?.reason));
+          const signal = init!.signal!;
+          signals.push(signal);
+          // What the engine's fetch rejects with, whatever the abort's reason.
+          signal.addEventListener("abort", () => reject(new DOMException("The user aborted a request.", "AbortError")));
         }),
     });
-    const done = e.s().fetchNowPlaying();
+    e.s().initAudio();
+    // A remote configuration with another period, after the start, changes nothing.
+    e.config.setState({ app: { ...defaultStationConfig.app, nowPlayingInterval: 5000 } });
     await flush(5);
     vi.advanceTimersByTime(14999);
-    expect(signal?.aborted).toBe(false);
+    expect(signals.map((s) => s.aborted)).toEqual([false]);
     vi.advanceTimersByTime(1);
-    await done;
-    expect(e.log.text("warn")).toEqual(["Now playing fetch failed: TimeoutError: no answer within the poll period"]);
+    await flush(5);
+    expect(signals.map((s) => s.aborted)).toEqual([true, false]);
+    expect(e.log.text("warn")).toEqual(["Now playing fetch failed: AbortError: The user aborted a request."]);
   });
 
   it("warns when the service cannot be reached", async () => {

@@ -133,6 +133,9 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
   const { log } = deps;
   const formatTime = deps.formatTime ?? localeTimeOfDay;
   let pollTimer: ReturnType<typeof setInterval> | null = null;
+  // Read once when the engine starts: a remote configuration arriving later
+  // changes neither the poll nor how long one request may take.
+  let pollPeriod: number | null = null;
   let sleepTick: ReturnType<typeof setInterval> | null = null;
   let deferredPlay: ReturnType<typeof setTimeout> | null = null;
   let stopRelay: (() => void) | null = null;
@@ -270,9 +273,9 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         // A volume left at 0 starts muted, as setting it to 0 made it: the
         // speaker button then sounds again at the first press.
         set({ audioElement: el, volume: el.volume, isMuted: el.volume === 0 });
+        pollPeriod = pollIntervalOf(deps.config.getState());
         void get().fetchNowPlaying();
-        const period = pollIntervalOf(deps.config.getState());
-        pollTimer = setInterval(() => void get().fetchNowPlaying(), period);
+        pollTimer = setInterval(() => void get().fetchNowPlaying(), pollPeriod);
         stopRelay = deps.startRelay ? deps.startRelay(store) : null;
       },
 
@@ -390,10 +393,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         // open per poll until the engine's few connections to that host, which
         // the stream may share, were all held. It gets one poll period.
         const abort = new AbortController();
-        const timer = setTimeout(
-          () => abort.abort(new DOMException("no answer within the poll period", "TimeoutError")),
-          pollIntervalOf(config),
-        );
+        const timer = setTimeout(() => abort.abort(), pollPeriod ?? pollIntervalOf(config));
         try {
           const res = await deps.fetch(nowPlayingUrlOf(config), { signal: abort.signal });
           if (!res.ok) return;
