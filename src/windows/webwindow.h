@@ -39,11 +39,8 @@ public:
     QWebEnginePage *page() const;
     QWebEngineView *view() const { return m_view; }
 
-    void setCloseAction(CloseAction action)
-    {
-        m_chooseCloseAction = [action] { return action; };
-    }
-    // For a window whose close depends on things that change while it is open.
+    // Asked at each close: what a close should do may change while the window
+    // is open. Without one, closing destroys the window.
     void setCloseAction(std::function<CloseAction()> choose)
     {
         m_chooseCloseAction = std::move(choose);

@@ -94,6 +94,12 @@ describe("without a system tray", () => {
   let id;
 
   const minimised = async () => /_NET_WM_STATE_HIDDEN/.test(await session.x("xprop", ["-id", id, "_NET_WM_STATE"]));
+  // A second launch brings the minimised main window back.
+  const bringMainBack = async () => {
+    const second = await session.launch([], { debug: false });
+    assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
+    await waitFor(async () => !(await minimised()), "the main window to come back", 5000);
+  };
 
   it("closing the main window minimises it instead of hiding it", async () => {
     player = await session.launch([]);
@@ -107,9 +113,7 @@ describe("without a system tray", () => {
   });
 
   it("the mini player minimises the main window too, which outlives the mini window's close", async () => {
-    const second = await session.launch([], { debug: false });
-    assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
-    await waitFor(async () => !(await minimised()), "the main window to come back", 5000);
+    await bringMainBack();
     await page.evaluate(() => window.__ilvoHost.invoke("create_mini_player"));
     await waitFor(async () => (await session.windows(MINI_TITLE))[0], "the mini window", 15000);
     await waitFor(minimised, "the main window to be minimised", 5000);
@@ -122,9 +126,7 @@ describe("without a system tray", () => {
   });
 
   it("a tray that turns up later (a start at login) gets the icon, and closing hides again", async () => {
-    const second = await session.launch([], { debug: false });
-    assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
-    await waitFor(async () => !(await minimised()), "the main window to come back", 5000);
+    await bringMainBack();
     await session.startTray();
     await trayIcon(session, await trayPanel(session));
     await session.x("wmctrl", ["-c", "Lunvar"]);

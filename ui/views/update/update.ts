@@ -54,7 +54,7 @@ export function changelogFeatures(info: UpdateInfo): string[] {
   if (typeof changelog !== "object" || changelog === null) return [];
   const features = (changelog as { features?: unknown }).features;
   // An entry that is not text would show as "[object Object]" or "null".
-  return Array.isArray(features) ? features.filter((f) => asText(f) !== "").map(asText) : [];
+  return Array.isArray(features) ? features.map(asText).filter((f) => f !== "") : [];
 }
 
 export function asText(value: unknown): string {
