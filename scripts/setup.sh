@@ -14,7 +14,7 @@ packages=(
   libcpp-httplib-dev lame ffmpeg imagemagick
   # tests: display, window manager, tray, audio, browser
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
-  pulseaudio pulseaudio-utils chromium xdg-utils
+  pulseaudio pulseaudio-utils chromium xdg-utils dbus-daemon dbus-bin
   # packaging checks
   desktop-file-utils appstream librsvg2-bin dpkg-dev
 )

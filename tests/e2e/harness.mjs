@@ -208,10 +208,12 @@ export class Session {
 
   // `tray` starts a real XEmbed system tray (Debian's trayer); it needs the
   // window manager, so it implies one.
-  async start({ windowManager = false, tray = false, audio = true } = {}) {
+  // `bus` starts a private D-Bus session bus, as a desktop session has one.
+  async start({ windowManager = false, tray = false, audio = true, bus = false } = {}) {
     const display = await this.startDisplay();
     this.display = display;
     this.env.DISPLAY = display;
+    if (bus) await this.startBus();
     if (windowManager || tray) await this.startWindowManager();
     if (tray) await this.startTray();
     if (audio) await this.startAudio();
@@ -272,6 +274,23 @@ export class Session {
       const { stdout } = await run("xdotool", ["search", "--classname", "trayer"], { env: this.env });
       return stdout.trim().length > 0;
     }, "the system tray");
+  }
+
+  async startBus() {
+    const address = `unix:path=${path.join(this.tmp, "run", "bus")}`;
+    const daemon = this.spawnChild("dbus-daemon", "dbus-daemon", [
+      "--session", "--nofork", "--nopidfile", `--address=${address}`,
+    ]);
+    this.env.DBUS_SESSION_BUS_ADDRESS = address;
+    await waitFor(async () => {
+      await this.bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId");
+      return true;
+    }, `the session bus (${daemon.output})`);
+  }
+
+  // One method call on the session bus; gives dbus-send's printed reply.
+  async bus(destination, objectPath, method, ...args) {
+    return this.x("dbus-send", ["--session", "--print-reply", `--dest=${destination}`, objectPath, method, ...args]);
   }
 
   async startAudio() {

@@ -3,7 +3,9 @@
 import { getBridge, installBridge } from "./bridge";
 import { createConfigStore, defaultConfigDeps } from "./configStore";
 import { consoleLogger } from "./log";
+import { startMediaSession, type MediaSessionLike } from "./mediaSession";
 import { createRadioStore, type AudioContextLike, type AudioLike, type RadioDeps } from "./radioStore";
+import { productName, productTagline } from "./station";
 import {
   browserScheduler,
   createHiddenRelayDemand,
@@ -17,6 +19,7 @@ export * from "./station";
 export * from "./configStore";
 export * from "./nowPlaying";
 export * from "./radioStore";
+export * from "./mediaSession";
 export * from "./frequency";
 export * from "./drawings";
 export * from "./sync";
@@ -58,9 +61,29 @@ function browserRadioDeps(): RadioDeps {
 /** The page's player store. */
 export const radioStore = createRadioStore(browserRadioDeps());
 
+/** The engine's media session, where the page has one and can describe a track. */
+function browserMediaSession(): MediaSessionLike | null {
+  if (typeof navigator === "undefined" || !navigator.mediaSession || typeof MediaMetadata === "undefined") return null;
+  return navigator.mediaSession as unknown as MediaSessionLike;
+}
+
 /** Main window start-up after the first drawing; returns the teardown. */
 export function startMainWindow(): () => void {
-  return startMain({ radio: radioStore, config: configStore, getBridge, log: consoleLogger, relayDemand: hiddenRelayDemand });
+  const stopMain = startMain({ radio: radioStore, config: configStore, getBridge, log: consoleLogger, relayDemand: hiddenRelayDemand });
+  const stopMediaSession = startMediaSession({
+    radio: radioStore,
+    config: configStore,
+    session: browserMediaSession(),
+    makeMetadata: (init) => new MediaMetadata(init),
+    fallbackArtUrl: new URL("./assets/icon.png", location.href).href,
+    fallbackTitle: productName,
+    fallbackArtist: productTagline,
+    log: consoleLogger,
+  });
+  return () => {
+    stopMediaSession();
+    stopMain();
+  };
 }
 
 /** Mini window start-up; returns the teardown. */

@@ -1,0 +1,60 @@
+// The desktop's media controls, as a desktop session reaches them: the web
+// engine offers the playing page on the session bus (MPRIS), where media keys
+// and the desktop's media widget find it.
+import assert from "node:assert/strict";
+import { before, describe, it } from "node:test";
+
+import { useSession, waitFor } from "./harness.mjs";
+import { clickTestId, launchPlayer, useStation, waitForRadio } from "./station.mjs";
+
+const objectPath = "/org/mpris/MediaPlayer2";
+const playerInterface = "org.mpris.MediaPlayer2.Player";
+
+describe("media keys and the desktop's media widget", () => {
+  const session = useSession({ bus: true });
+  const station = useStation(session);
+  let page;
+  let name;
+
+  const property = (iface, key) =>
+    session.bus(name, objectPath, "org.freedesktop.DBus.Properties.Get", `string:${iface}`, `string:${key}`);
+  const status = async () => /string "(\w+)"/.exec(await property(playerInterface, "PlaybackStatus"))?.[1];
+  const call = (method) => session.bus(name, objectPath, `${playerInterface}.${method}`);
+  const streamTs = (request) => Number(new URLSearchParams(request.query).get("ts"));
+
+  before(async () => {
+    ({ page } = await launchPlayer(session));
+    await clickTestId(page, "player-play");
+    await waitForRadio(page, (s) => s.isPlaying, "the store to reach playing");
+    name = await waitFor(async () => {
+      const names = await session.bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames");
+      return /"(org\.mpris\.MediaPlayer2\.[^"]+)"/.exec(names)?.[1] ?? null;
+    }, "the player on the session bus");
+  });
+
+  it("the widget shows the player's name and the track on air", async () => {
+    assert.match(await property("org.mpris.MediaPlayer2", "Identity"), /"Ilvo FM"/);
+    const { title, artist } = await waitForRadio(page, (s) => s.nowPlaying?.title, "a track on air").then((s) => s.nowPlaying);
+    await waitFor(async () => {
+      const metadata = await property(playerInterface, "Metadata");
+      return metadata.includes(`"${title}"`) && metadata.includes(`"${artist}"`);
+    }, `the widget to show "${title}" by "${artist}"`);
+  });
+
+  it("Pause stops the player, and Play joins the live stream with a new request", async () => {
+    await call("Pause");
+    await waitForRadio(page, (s) => !s.isPlaying, "the store to stop");
+    assert.equal(await status(), "Paused");
+    // The player's own control now offers play.
+    assert.equal(await page.$eval('[data-testid="player-play"]', (e) => e.dataset.glyph), "play");
+
+    await station.clearStreamRequests();
+    const pressedAt = Date.now();
+    await call("Play");
+    await waitForRadio(page, (s) => s.isPlaying && !s.isLoading, "the store to play again");
+    const requests = (await station.streamRequests()).filter((r) => !r.refused);
+    assert.equal(requests.length, 1, JSON.stringify(requests));
+    assert.ok(streamTs(requests[0]) >= pressedAt - 1000, JSON.stringify(requests));
+    await waitFor(async () => (await status()) === "Playing", "the widget to show playing");
+  });
+});

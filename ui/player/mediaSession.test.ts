@@ -1,0 +1,105 @@
+import { describe, expect, it } from "vitest";
+import { startMediaSession, type MediaMetadataInitLike, type MediaSessionLike } from "./mediaSession";
+import { makeEngine } from "./__fixtures__/engine";
+
+const track = { title: "Slow River", artist: "Mira Oss", album: "", artUrl: "https://radio.example/art/1.png", isLive: true, listeners: 3, stationName: "Ilvo FM" };
+
+/** A media session that keeps what the page gives it, with the engine's check of artwork addresses. */
+class FakeSession implements MediaSessionLike {
+  metadata: unknown = null;
+  handlers = new Map<string, () => void>();
+  made: MediaMetadataInitLike[] = [];
+  setActionHandler(action: string, handler: (() => void) | null): void {
+    if (handler) this.handlers.set(action, handler);
+    else this.handlers.delete(action);
+  }
+  makeMetadata = (init: MediaMetadataInitLike): unknown => {
+    for (const a of init.artwork) new URL(a.src); // throws as MediaMetadata does on a bad address
+    this.made.push(init);
+    return { ...init };
+  };
+}
+
+function setUp() {
+  const engine = makeEngine();
+  const session = new FakeSession();
+  const stop = startMediaSession({
+    radio: engine.store,
+    config: engine.config,
+    session,
+    makeMetadata: session.makeMetadata,
+    fallbackArtUrl: "app://x/assets/icon.png",
+    fallbackTitle: "Ilvo FM",
+    fallbackArtist: "Lunvar",
+    log: engine.log,
+  });
+  return { engine, session, stop };
+}
+
+describe("media controls", () => {
+  it("show the station until a track is known, then the track on air, made anew only when it changes", () => {
+    const { engine, session } = setUp();
+    expect(session.metadata).toEqual({ title: "Ilvo FM", artist: "Lunvar", album: "Ilvo FM", artwork: [{ src: "app://x/assets/icon.png" }] });
+
+    engine.store.setState({ nowPlaying: track });
+    expect(session.metadata).toEqual({ title: "Slow River", artist: "Mira Oss", album: "Ilvo FM", artwork: [{ src: track.artUrl }] });
+
+    // The sleep timer's tick, buffering reports and the like change nothing shown.
+    engine.store.setState({ isBuffering: true });
+    engine.store.setState({ nowPlaying: { ...track, listeners: 4 } });
+    expect(session.made).toHaveLength(2);
+
+    engine.store.setState({ nowPlaying: { ...track, title: "Cedar Smoke", album: "Ten Stones", artUrl: "" } });
+    expect(session.metadata).toMatchObject({ title: "Cedar Smoke", album: "Ten Stones", artwork: [{ src: "app://x/assets/icon.png" }] });
+  });
+
+  it("show a track whose picture address the engine refuses without its picture", () => {
+    const { engine, session } = setUp();
+    engine.store.setState({ nowPlaying: { ...track, artUrl: "http://[broken" } });
+    expect(session.metadata).toEqual({ title: "Slow River", artist: "Mira Oss", album: "Ilvo FM", artwork: [] });
+  });
+
+  it("answer Play after a media-key pause by joining the live stream anew, and ignore it while starting or playing", () => {
+    const { engine, session } = setUp();
+    const s = engine.s;
+    s().initAudio();
+    s().play();
+    const el = engine.audio();
+    el.emit("playing");
+    expect(el.loads).toBe(1);
+
+    // The engine pauses the element itself: the player shows it stopped, the old connection paused.
+    el.emit("pause");
+    expect(s().isPlaying).toBe(false);
+
+    session.handlers.get("play")!();
+    expect(s().isLoading).toBe(true);
+    expect(el.loads).toBe(2);
+    expect(engine.contexts[0].resumes).toBe(2);
+
+    session.handlers.get("play")!(); // still starting
+    el.emit("playing");
+    session.handlers.get("play")!(); // playing
+    expect(el.loads).toBe(2);
+  });
+
+  it("let go of the session at teardown, and do nothing where the page has none", () => {
+    const { session, stop } = setUp();
+    stop();
+    expect(session.metadata).toBeNull();
+    expect(session.handlers.size).toBe(0);
+
+    const engine = makeEngine();
+    const none = startMediaSession({
+      radio: engine.store,
+      config: engine.config,
+      session: null,
+      makeMetadata: () => ({}),
+      fallbackArtUrl: "",
+      fallbackTitle: "",
+      fallbackArtist: "",
+      log: engine.log,
+    });
+    expect(() => none()).not.toThrow();
+  });
+});
