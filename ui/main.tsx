@@ -1,7 +1,8 @@
 import { render } from "preact";
 import { useLayoutEffect } from "preact/hooks";
-import { isMiniPlayer, startMainWindow, startMiniWindow, useStore } from "./player";
+import { isMiniPlayer, radioStore, startMainWindow, startMiniWindow, useStore } from "./player";
 import { MiniPlayerView } from "./views/mini-player/MiniPlayerView";
+import { usePlayerKeys, type PlayerKeyActions } from "./views/shell/keys";
 import { MainLayout } from "./views/shell/MainLayout";
 import { uiStore } from "./views/ui-store";
 import "./views/tokens.css";
@@ -25,9 +26,17 @@ function applyTheme(theme: string): void {
 
 // ---- root ----
 
+// Like the play buttons, which are disabled while a start is under way.
+const togglePlay = () => {
+  if (!radioStore.getState().isLoading) radioStore.getState().togglePlay();
+};
+const mainKeys: PlayerKeyActions = { togglePlay, toggleMute: () => radioStore.getState().toggleMute() };
+const miniKeys: PlayerKeyActions = { togglePlay };
+
 function Root({ mini }: { mini: boolean }) {
   const theme = useStore(uiStore, (s) => s.theme);
   useLayoutEffect(() => applyTheme(String(theme)), [theme]);
+  usePlayerKeys(mini ? miniKeys : mainKeys);
   return mini ? <MiniPlayerView /> : <MainLayout />;
 }
 

@@ -36,6 +36,7 @@ function Slide({ slide, current, openLink }: { slide: CarouselSlide; current: bo
           class="carousel__link"
           data-testid="carousel-slide-link"
           tabIndex={current ? 0 : -1}
+          aria-label={`Open ${slide.title}`}
           onClick={() => openLink(slide.linkUrl)}
         >
           <ExternalLink size={12} />

@@ -1,6 +1,7 @@
 import { useState } from "preact/hooks";
 import { Clock, Moon, X } from "lucide-preact";
 import { radioStore, useStore } from "../../player";
+import { useEscape } from "../shell/keys";
 import { uiStore } from "../ui-store";
 import { clampMinutes, CUSTOM_MAX, CUSTOM_MIN, CUSTOM_START, formatRemaining, QUICK_SETS } from "./remaining";
 import "./sleep-dialog.css";
@@ -41,6 +42,7 @@ function ActivePanel() {
 export function SleepTimerDialog() {
   const active = useStore(radioStore, (s) => s.sleepTimer.active);
   const [minutes, setMinutes] = useState(CUSTOM_START);
+  useEscape(close);
   return (
     <div class="sd-backdrop" onClick={(e) => e.target === e.currentTarget && close()} data-testid="sleep-backdrop">
       <div class="sd-box" role="dialog" aria-modal="true" aria-labelledby="sd-title" data-testid="sleep-dialog">

@@ -1,3 +1,4 @@
+import { useEscape } from "../shell/keys";
 import { asText, changelogFeatures, type UpdateInfo } from "./update";
 import "./update.css";
 
@@ -22,6 +23,7 @@ function openDownload(address: string): void {
 // colours live in update.css under prefers-color-scheme).
 export function UpdateDialog({ info, onLater }: UpdateDialogProps) {
   const features = changelogFeatures(info);
+  useEscape(onLater);
   return (
     <div class="update-overlay" data-testid="update-dialog">
       <div class="update-box" role="dialog" aria-modal="true">

@@ -1,0 +1,78 @@
+import { expect, test } from "vitest";
+import { openApp, type App } from "./harness";
+import { answerUpdateCheck, openTab } from "./screens";
+
+const glyph = (app: App) => app.attr("player-play", "data-glyph");
+
+test("Space plays and pauses, also after a click on another button, and M mutes; a start under way is left alone", async () => {
+  const app = await openApp({ audio: "hold" });
+  await app.waitText("player-title", "River of Lanterns");
+
+  await app.page.keyboard.press("Space");
+  await app.waitAttr("player-play", "data-glyph", "loading");
+  await app.page.keyboard.press("Space"); // the play button is disabled while starting
+  await app.audioEvent("playing");
+  await app.waitAttr("player-play", "data-glyph", "pause");
+  expect(await app.page.evaluate(() => (window as any).__fakeAudio.plays)).toBe(1);
+
+  // A clicked button keeps the focus without showing it: Space must not press it again.
+  await app.click("tab-history");
+  await app.page.keyboard.press("Space");
+  await app.waitAttr("player-play", "data-glyph", "play");
+  expect(await app.attr("tab-history", "aria-current")).toBe("page");
+  expect(await app.attr("tab-home", "aria-current")).toBeNull();
+
+  const speaker = await app.attr("player-mute", "data-glyph");
+  await app.page.keyboard.press("m");
+  await app.waitAttr("player-mute", "data-glyph", "muted");
+  await app.page.keyboard.press("m");
+  await app.waitAttr("player-mute", "data-glyph", speaker);
+  // With a modifier the key is the system's.
+  await app.page.keyboard.down("Control");
+  await app.page.keyboard.press("m");
+  await app.page.keyboard.up("Control");
+  await new Promise((r) => setTimeout(r, 150));
+  expect(await app.attr("player-mute", "data-glyph")).toBe(speaker);
+});
+
+test("a control reached with Tab keeps Space for itself", async () => {
+  const app = await openApp();
+  await app.waitText("player-title", "River of Lanterns");
+  await app.page.focus('[data-testid="tab-schedule"]');
+  await app.page.keyboard.press("Tab"); // keyboard focus: the ring shows
+  expect(await app.page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("tab-history");
+  await app.page.keyboard.press("Space");
+  await app.waitAttr("tab-history", "aria-current", "page");
+  expect(await glyph(app)).toBe("play");
+});
+
+test("Escape closes the sleep-timer dialog and answers the update dialog's \"Later\"; player keys rest while a dialog is open", async () => {
+  const app = await openApp({ platform: "win32" });
+  await app.waitText("player-title", "River of Lanterns");
+  await app.click("control-sleep");
+  await app.page.waitForSelector(app.sel("sleep-dialog"));
+  await app.page.keyboard.press("Space");
+  await app.page.keyboard.press("Escape");
+  await app.waitGone("sleep-dialog");
+  expect(await glyph(app)).toBe("play");
+
+  await answerUpdateCheck(app, {
+    status: "success",
+    data: { update_available: true, current_version: "1.0.0", latest_version: "1.2.0", download_url: "https://downloads.example/x.exe" },
+  });
+  await openTab(app, "settings");
+  await app.page.waitForSelector(app.sel("update-dialog"));
+  await app.page.keyboard.press("Escape");
+  await app.waitText("update-version-line", "Version 1.0.0 (Windows)");
+  expect(await app.exists("update-dialog")).toBe(false);
+});
+
+test("in the mini player Space asks the main window to play", async () => {
+  const app = await openApp({ hash: "#/mini" });
+  await app.page.waitForSelector(app.sel("mini-player"));
+  await app.page.keyboard.press("Space");
+  await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "relay_radio_command"));
+  expect((await app.calls("relay_radio_command")).map((c) => c.args)).toEqual([{ cmd: "togglePlay" }]);
+  await app.page.keyboard.press("m"); // no mute here
+  expect(await app.page.evaluate(() => (window as any).__fakeAudio.plays)).toBe(0);
+});

@@ -1,0 +1,94 @@
+import { useLayoutEffect } from "preact/hooks";
+
+// ---------------------------------------------------------------------------
+// Keyboard: Space plays and pauses, M mutes (main window), Escape closes the
+// open dialog. Plain keys only: with Ctrl, Alt, Meta or Shift they are the
+// system's and the engine's.
+// ---------------------------------------------------------------------------
+
+// Controls where the keys type or pick a value.
+const typingSelector =
+  'textarea, select, [contenteditable]:not([contenteditable="false"]), input:not([type="range"]):not([type="checkbox"]):not([type="radio"]):not([type="button"]):not([type="submit"]):not([type="reset"])';
+
+export interface PlayerKeyActions {
+  togglePlay(): void;
+  /** Left out where the window has no mute (the mini player). */
+  toggleMute?(): void;
+}
+
+function plain(e: KeyboardEvent): boolean {
+  return !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey && !e.isComposing && !e.defaultPrevented;
+}
+
+/**
+ * Whether the focused element got its focus from a pointer. A control reached
+ * with the keyboard keeps Space for itself, as keyboard users expect. A button
+ * merely clicked keeps the focus too; Space then plays and pauses instead of
+ * pressing that button again (the mini player button would open the window
+ * once more, a tab would be chosen again).
+ */
+export function trackFocusOrigin(doc: Document = document): { byPointer(): boolean; stop(): void } {
+  let pointerLast = false;
+  let byPointer = false;
+  const onPointer = () => (pointerLast = true);
+  const onKey = () => (pointerLast = false);
+  const onFocus = () => (byPointer = pointerLast);
+  doc.addEventListener("pointerdown", onPointer, true);
+  doc.addEventListener("keydown", onKey, true);
+  doc.addEventListener("focusin", onFocus, true);
+  return {
+    byPointer: () => byPointer,
+    stop: () => {
+      doc.removeEventListener("pointerdown", onPointer, true);
+      doc.removeEventListener("keydown", onKey, true);
+      doc.removeEventListener("focusin", onFocus, true);
+    },
+  };
+}
+
+/** Runs the player's key for this event, if it is one; tells whether it did. */
+export function handlePlayerKey(e: KeyboardEvent, actions: PlayerKeyActions, focusByPointer: boolean, doc: Document = document): boolean {
+  if (!plain(e)) return false;
+  if (doc.querySelector('[aria-modal="true"]')) return false;
+  const target = e.target instanceof Element ? e.target : null;
+  if (target?.closest(typingSelector)) return false;
+  if (e.key === " ") {
+    const onControl = target !== null && target !== doc.body && target !== doc.documentElement;
+    if (onControl && !focusByPointer) return false;
+    e.preventDefault(); // no press of the focused button, no scrolling
+    if (!e.repeat) actions.togglePlay();
+    return true;
+  }
+  if ((e.key === "m" || e.key === "M") && actions.toggleMute) {
+    if (!e.repeat) actions.toggleMute();
+    return true;
+  }
+  return false;
+}
+
+/** Space (and M, where given) for the window's player. */
+export function usePlayerKeys(actions: PlayerKeyActions): void {
+  // Layout effects: in place as soon as the view is, so no early key is lost.
+  useLayoutEffect(() => {
+    const focus = trackFocusOrigin();
+    const onKey = (e: KeyboardEvent) => void handlePlayerKey(e, actions, focus.byPointer());
+    document.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("keydown", onKey);
+      focus.stop();
+    };
+  }, [actions]);
+}
+
+/** Escape runs `onEscape` while the calling dialog is open. */
+export function useEscape(onEscape: () => void): void {
+  useLayoutEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape" || !plain(e)) return;
+      e.preventDefault();
+      onEscape();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [onEscape]);
+}
