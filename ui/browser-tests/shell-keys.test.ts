@@ -16,23 +16,24 @@ test("Space plays and pauses, also after a click on another button, and M mutes;
   expect(await app.page.evaluate(() => (window as any).__fakeAudio.plays)).toBe(1);
 
   // A clicked button keeps the focus without showing it: Space must not press it again.
-  await app.click("tab-history");
+  const speaker = await app.attr("player-mute", "data-glyph");
+  await app.click("player-mute");
+  await app.waitAttr("player-mute", "data-glyph", "muted");
   await app.page.keyboard.press("Space");
   await app.waitAttr("player-play", "data-glyph", "play");
-  expect(await app.attr("tab-history", "aria-current")).toBe("page");
-  expect(await app.attr("tab-home", "aria-current")).toBeNull();
+  await new Promise((r) => setTimeout(r, 150));
+  expect(await app.attr("player-mute", "data-glyph")).toBe("muted");
 
-  const speaker = await app.attr("player-mute", "data-glyph");
-  await app.page.keyboard.press("m");
-  await app.waitAttr("player-mute", "data-glyph", "muted");
   await app.page.keyboard.press("m");
   await app.waitAttr("player-mute", "data-glyph", speaker);
+  await app.page.keyboard.press("m");
+  await app.waitAttr("player-mute", "data-glyph", "muted");
   // With a modifier the key is the system's.
   await app.page.keyboard.down("Control");
   await app.page.keyboard.press("m");
   await app.page.keyboard.up("Control");
   await new Promise((r) => setTimeout(r, 150));
-  expect(await app.attr("player-mute", "data-glyph")).toBe(speaker);
+  expect(await app.attr("player-mute", "data-glyph")).toBe("muted");
 });
 
 test("a control reached with Tab keeps Space for itself", async () => {
