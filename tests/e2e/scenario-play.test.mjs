@@ -63,4 +63,12 @@ describe("scenario: play", () => {
     // The drawing follows it: the player bar's visualizer is live.
     assert.equal(await page.$eval('[data-testid="player-bar"] [data-testid="visualizer"]', (e) => e.dataset.playing), "true");
   });
+
+  it("Space typed on the shown window pauses and plays again", async () => {
+    // Real key events through the X server: the window must hand them to its page.
+    await session.x("xdotool", ["key", "space"]);
+    await waitForRadio(page, (s) => !s.isPlaying && s.element.paused, "Space to pause");
+    await session.x("xdotool", ["key", "space"]);
+    await waitForRadio(page, (s) => s.isPlaying, "Space to play again");
+  });
 });
