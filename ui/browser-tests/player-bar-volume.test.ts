@@ -27,3 +27,25 @@ test("speaker glyph and percentage follow the volume; muted shows 0 and a slider
   await app.waitText("player-percent", "0%");
   expect(await app.attr("player-mute", "data-glyph")).toBe("muted");
 });
+
+test("the mouse wheel over the volume control moves it in steps of 5 %, stored, from 0 while muted, within 0–100 %", async () => {
+  const app = await openApp({ storage: { ilvo_volume: "0.98" } });
+  await app.waitText("player-percent", "98%");
+  const slider = await app.page.$(app.sel("player-volume"));
+  const box = (await slider!.boundingBox())!;
+  await app.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+
+  await app.page.mouse.wheel({ deltaY: -100 });
+  await app.waitText("player-percent", "100%");
+  await app.page.mouse.wheel({ deltaY: -100 });
+  await app.page.mouse.wheel({ deltaY: 100 });
+  await app.waitText("player-percent", "95%");
+  expect((await app.storage()).ilvo_volume).toBe("0.95");
+
+  await app.click("player-mute");
+  await app.waitText("player-percent", "0%");
+  await app.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await app.page.mouse.wheel({ deltaY: -100 });
+  await app.waitText("player-percent", "5%");
+  expect(await app.attr("player-mute", "data-glyph")).toBe("low");
+});

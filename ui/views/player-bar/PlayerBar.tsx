@@ -77,6 +77,15 @@ function Transport() {
   );
 }
 
+/** One notch of a mouse wheel over the volume control. */
+export const wheelStep = 0.05;
+
+/** The volume one wheel turn leads to from the level shown (0 while muted), on whole percents. */
+export function wheeledVolume(shown: number, deltaY: number): number {
+  const next = shown + (deltaY < 0 ? wheelStep : -wheelStep);
+  return Math.min(1, Math.max(0, Math.round(next * 100) / 100));
+}
+
 function VolumeControl() {
   const volume = useStore(radioStore, (s) => s.volume);
   const isMuted = useStore(radioStore, (s) => s.isMuted);
@@ -84,7 +93,14 @@ function VolumeControl() {
   const glyph = speakerGlyph(volume, isMuted);
   const Speaker = glyph === "muted" ? VolumeX : glyph === "low" ? Volume1 : Volume2;
   return (
-    <div class="pb-volume">
+    <div
+      class="pb-volume"
+      onWheel={(e) => {
+        if (e.deltaY === 0) return;
+        e.preventDefault();
+        radioStore.getState().setVolume(wheeledVolume(shown, e.deltaY));
+      }}
+    >
       <button class="pb-speaker" onClick={() => radioStore.getState().toggleMute()} data-testid="player-mute" data-glyph={glyph} aria-label={isMuted ? "Unmute" : "Mute"}>
         <Speaker size={16} />
       </button>
