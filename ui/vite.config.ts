@@ -41,7 +41,9 @@ function fontPreload(): Plugin {
           .map((file) => ({
             tag: "link",
             // The style sheet asks for fonts in CORS mode; the preload must match to be used.
-            attrs: { rel: "preload", as: "font", type: "font/woff2", href: `./${file}`, crossorigin: "" },
+            // The mini player's page is the same document in a 340 px window and draws
+            // with other faces; the main window is never narrower than 800 px.
+            attrs: { rel: "preload", as: "font", type: "font/woff2", href: `./${file}`, crossorigin: "", media: "(min-width: 600px)" },
             injectTo: "head" as const,
           }));
       },

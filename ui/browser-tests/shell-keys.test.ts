@@ -4,6 +4,11 @@ import { answerUpdateCheck, openTab } from "./screens";
 
 const glyph = (app: App) => app.attr("player-play", "data-glyph");
 
+const update = {
+  status: "success",
+  data: { update_available: true, current_version: "1.0.0", latest_version: "1.2.0", download_url: "https://downloads.example/x.exe" },
+};
+
 test("Space plays and pauses, also after a click on another button, and M mutes; a start under way is left alone", async () => {
   const app = await openApp({ audio: "hold" });
   await app.waitText("player-title", "River of Lanterns");
@@ -53,19 +58,45 @@ test("Escape closes the sleep-timer dialog and answers the update dialog's \"Lat
   await app.click("control-sleep");
   await app.page.waitForSelector(app.sel("sleep-dialog"));
   await app.page.keyboard.press("Space");
+  await app.page.keyboard.press("m");
   await app.page.keyboard.press("Escape");
   await app.waitGone("sleep-dialog");
   expect(await glyph(app)).toBe("play");
+  expect(await app.attr("player-mute", "data-glyph")).not.toBe("muted");
 
-  await answerUpdateCheck(app, {
-    status: "success",
-    data: { update_available: true, current_version: "1.0.0", latest_version: "1.2.0", download_url: "https://downloads.example/x.exe" },
-  });
+  await answerUpdateCheck(app, update);
   await openTab(app, "settings");
   await app.page.waitForSelector(app.sel("update-dialog"));
   await app.page.keyboard.press("Escape");
   await app.waitText("update-version-line", "Version 1.0.0 (Windows)");
   expect(await app.exists("update-dialog")).toBe(false);
+});
+
+test("with the update dialog opened over the sleep-timer dialog, one Escape closes only the one on top", async () => {
+  const app = await openApp({ platform: "win32" });
+  await app.waitText("player-title", "River of Lanterns");
+  // The update check's answer waits until the sleep-timer dialog is open.
+  await app.page.evaluate((payload) => {
+    const realFetch = window.fetch.bind(window);
+    let answer: () => void = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    (window as any).__answerUpdate = () => answer();
+    window.fetch = (input: RequestInfo | URL, init?: RequestInit) =>
+      String(input instanceof Request ? input.url : input).includes("/api/update.php")
+        ? answered.then(() => new Response(JSON.stringify(payload)))
+        : realFetch(input, init);
+  }, update);
+  await openTab(app, "settings");
+  await app.click("control-sleep");
+  await app.page.waitForSelector(app.sel("sleep-dialog"));
+  await app.page.evaluate(() => (window as any).__answerUpdate());
+  await app.page.waitForSelector(app.sel("update-dialog"));
+
+  await app.page.keyboard.press("Escape");
+  await app.waitGone("update-dialog");
+  expect(await app.exists("sleep-dialog")).toBe(true);
+  await app.page.keyboard.press("Escape");
+  await app.waitGone("sleep-dialog");
 });
 
 test("in the mini player Space asks the main window to play", async () => {
@@ -74,6 +105,8 @@ test("in the mini player Space asks the main window to play", async () => {
   await app.page.keyboard.press("Space");
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "relay_radio_command"));
   expect((await app.calls("relay_radio_command")).map((c) => c.args)).toEqual([{ cmd: "togglePlay" }]);
-  await app.page.keyboard.press("m"); // no mute here
-  expect(await app.page.evaluate(() => (window as any).__fakeAudio.plays)).toBe(0);
+  const calls = (await app.calls()).length;
+  await app.page.keyboard.press("m"); // no mute here: nothing is asked of the host
+  await new Promise((r) => setTimeout(r, 150));
+  expect((await app.calls()).slice(calls)).toEqual([]);
 });

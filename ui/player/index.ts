@@ -75,7 +75,6 @@ export function startMainWindow(): () => void {
     config: configStore,
     session: browserMediaSession(),
     makeMetadata: (init) => new MediaMetadata(init),
-    fallbackArtUrl: new URL("./assets/icon.png", location.href).href,
     fallbackTitle: productName,
     fallbackArtist: productTagline,
     log: consoleLogger,

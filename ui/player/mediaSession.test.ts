@@ -4,7 +4,7 @@ import { makeEngine } from "./__fixtures__/engine";
 
 const track = { title: "Slow River", artist: "Mira Oss", album: "", artUrl: "https://radio.example/art/1.png", isLive: true, listeners: 3, stationName: "Ilvo FM" };
 
-/** A media session that keeps what the page gives it, with the engine's check of artwork addresses. */
+/** A media session that keeps what the page gives it, and refuses pictures the engine would drop. */
 class FakeSession implements MediaSessionLike {
   metadata: unknown = null;
   handlers = new Map<string, () => void>();
@@ -14,7 +14,9 @@ class FakeSession implements MediaSessionLike {
     else this.handlers.delete(action);
   }
   makeMetadata = (init: MediaMetadataInitLike): unknown => {
-    for (const a of init.artwork) new URL(a.src); // throws as MediaMetadata does on a bad address
+    for (const a of init.artwork) {
+      if (!["http:", "https:", "data:", "blob:"].includes(new URL(a.src).protocol)) throw new Error(`picture dropped: ${a.src}`);
+    }
     this.made.push(init);
     return { ...init };
   };
@@ -28,7 +30,6 @@ function setUp() {
     config: engine.config,
     session,
     makeMetadata: session.makeMetadata,
-    fallbackArtUrl: "app://x/assets/icon.png",
     fallbackTitle: "Ilvo FM",
     fallbackArtist: "Lunvar",
     log: engine.log,
@@ -39,7 +40,7 @@ function setUp() {
 describe("media controls", () => {
   it("show the station until a track is known, then the track on air, made anew only when it changes", () => {
     const { engine, session } = setUp();
-    expect(session.metadata).toEqual({ title: "Ilvo FM", artist: "Lunvar", album: "Ilvo FM", artwork: [{ src: "app://x/assets/icon.png" }] });
+    expect(session.metadata).toEqual({ title: "Ilvo FM", artist: "Lunvar", album: "Ilvo FM", artwork: [] });
 
     engine.store.setState({ nowPlaying: track });
     expect(session.metadata).toEqual({ title: "Slow River", artist: "Mira Oss", album: "Ilvo FM", artwork: [{ src: track.artUrl }] });
@@ -50,13 +51,18 @@ describe("media controls", () => {
     expect(session.made).toHaveLength(2);
 
     engine.store.setState({ nowPlaying: { ...track, title: "Cedar Smoke", album: "Ten Stones", artUrl: "" } });
-    expect(session.metadata).toMatchObject({ title: "Cedar Smoke", album: "Ten Stones", artwork: [{ src: "app://x/assets/icon.png" }] });
+    expect(session.metadata).toMatchObject({ title: "Cedar Smoke", album: "Ten Stones", artwork: [] });
   });
 
-  it("show a track whose picture address the engine refuses without its picture", () => {
+  it.each([
+    ["cannot be parsed", "http://[broken"],
+    ["is relative", "/art/1.png"],
+    ["has a scheme the engine drops", "ilvo://app/assets/icon.png"],
+  ])("show a track whose picture address %s without its picture", (_name, artUrl) => {
     const { engine, session } = setUp();
-    engine.store.setState({ nowPlaying: { ...track, artUrl: "http://[broken" } });
+    engine.store.setState({ nowPlaying: { ...track, artUrl } });
     expect(session.metadata).toEqual({ title: "Slow River", artist: "Mira Oss", album: "Ilvo FM", artwork: [] });
+    expect(engine.log.text("warn")).toEqual([]);
   });
 
   it("answer Play after a media-key pause by joining the live stream anew, and ignore it while starting or playing", () => {
@@ -68,14 +74,16 @@ describe("media controls", () => {
     el.emit("playing");
     expect(el.loads).toBe(1);
 
-    // The engine pauses the element itself: the player shows it stopped, the old connection paused.
+    // The engine pauses the element itself: the player shows it stopped, the graph at rest.
+    el.pause();
     el.emit("pause");
     expect(s().isPlaying).toBe(false);
+    expect(engine.contexts[0].state).toBe("suspended");
 
     session.handlers.get("play")!();
     expect(s().isLoading).toBe(true);
     expect(el.loads).toBe(2);
-    expect(engine.contexts[0].resumes).toBe(2);
+    expect(engine.contexts[0].state).toBe("running");
 
     session.handlers.get("play")!(); // still starting
     el.emit("playing");
@@ -95,7 +103,6 @@ describe("media controls", () => {
       config: engine.config,
       session: null,
       makeMetadata: () => ({}),
-      fallbackArtUrl: "",
       fallbackTitle: "",
       fallbackArtist: "",
       log: engine.log,

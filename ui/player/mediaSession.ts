@@ -31,18 +31,28 @@ export interface MediaSessionDeps {
   session: MediaSessionLike | null;
   /** `new MediaMetadata(init)`; throws on an artwork address it cannot parse. */
   makeMetadata(init: MediaMetadataInitLike): unknown;
-  /** Shown when the station gives no picture: the station's own. */
-  fallbackArtUrl: string;
   /** Stand-ins while nothing is known of the track yet. */
   fallbackTitle: string;
   fallbackArtist: string;
   log: Logger;
 }
 
+// The engine takes pictures from these schemes only; any other it drops with
+// an error on the page's console, every time the track is set.
+const pictureSchemes = new Set(["http:", "https:", "data:", "blob:"]);
+
+function artworkOf(address: string): MediaArtworkLike[] {
+  try {
+    return pictureSchemes.has(new URL(address).protocol) ? [{ src: address }] : [];
+  } catch {
+    return []; // empty, relative or no address at all
+  }
+}
+
 export function mediaMetadataOf(
   radio: RadioStore,
   config: ConfigStore,
-  fallbacks: Pick<MediaSessionDeps, "fallbackArtUrl" | "fallbackTitle" | "fallbackArtist">,
+  fallbacks: Pick<MediaSessionDeps, "fallbackTitle" | "fallbackArtist">,
 ): MediaMetadataInitLike {
   const np = radio.getState().nowPlaying;
   const station = config.getState().app?.name || fallbacks.fallbackTitle;
@@ -50,7 +60,7 @@ export function mediaMetadataOf(
     title: np?.title || fallbacks.fallbackTitle,
     artist: np?.artist || fallbacks.fallbackArtist,
     album: np?.album || station,
-    artwork: [{ src: np?.artUrl || fallbacks.fallbackArtUrl }],
+    artwork: artworkOf(np?.artUrl ?? ""),
   };
 }
 
@@ -78,13 +88,8 @@ export function startMediaSession(deps: MediaSessionDeps): () => void {
     shown = key;
     try {
       session.metadata = deps.makeMetadata(init);
-    } catch {
-      // An address the engine cannot parse: the track without its picture.
-      try {
-        session.metadata = deps.makeMetadata({ ...init, artwork: [] });
-      } catch (err) {
-        deps.log.warn("Media controls unavailable:", err);
-      }
+    } catch (err) {
+      deps.log.warn("Media controls unavailable:", err);
     }
   };
 

@@ -242,6 +242,28 @@ describe("audio graph", () => {
     e.s().play();
     expect(ctx.state).toBe("running");
   });
+
+  it("rests when something outside the player pauses the element, which keeps its source; a pause a new start has overtaken does not", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    const el = e.audio();
+    el.emit("playing");
+    const ctx = e.contexts[0];
+    const source = el.src;
+    el.pause(); // the desktop's media keys, through the engine
+    el.emit("pause");
+    expect(e.s().isPlaying).toBe(false);
+    expect(ctx.state).toBe("suspended");
+    expect(el.src).toBe(source);
+
+    e.s().play();
+    el.emit("playing");
+    e.s().pause();
+    e.s().play();
+    el.emit("pause"); // the player's own pause, reported only after the new start
+    expect(ctx.state).toBe("running");
+  });
 });
 
 describe("volume and mute", () => {

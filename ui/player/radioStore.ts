@@ -18,6 +18,8 @@ export interface AudioLike {
   crossOrigin: string | null;
   volume: number;
   src: string;
+  readonly paused: boolean;
+  readonly ended: boolean;
   load(): void;
   play(): Promise<void> | void;
   pause(): void;
@@ -200,7 +202,14 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       el.preload = "none";
       el.crossOrigin = "anonymous";
       el.addEventListener("playing", () => set({ isPlaying: true, isLoading: false, isBuffering: false, error: null }));
-      el.addEventListener("pause", () => set({ isPlaying: false }));
+      el.addEventListener("pause", () => {
+        set({ isPlaying: false });
+        // Paused from outside the player (the desktop's media keys): the
+        // element keeps its source, so that the engine still offers Play, but
+        // the graph rests as after the player's own pause. A pause that a newer
+        // start has overtaken finds the element playing again.
+        if (streamWanted && get().audioElement === el && el.paused && !el.ended) restGraph();
+      });
       el.addEventListener("waiting", () => set({ isBuffering: true }));
       el.addEventListener("canplay", () => set({ isBuffering: false }));
       el.addEventListener("error", () => {

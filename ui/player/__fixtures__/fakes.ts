@@ -8,6 +8,8 @@ export class FakeAudio implements AudioLike {
   crossOrigin: string | null = null;
   volume = 1;
   src = "";
+  paused = true;
+  ended = false;
   loads = 0;
   pauses = 0;
   plays: string[] = [];
@@ -20,6 +22,7 @@ export class FakeAudio implements AudioLike {
     this.loads++;
   }
   play(): Promise<void> {
+    this.paused = false;
     this.plays.push(this.src);
     const outcome = this.playOutcome;
     if (outcome.kind === "resolve") return Promise.resolve();
@@ -27,6 +30,7 @@ export class FakeAudio implements AudioLike {
     return new Promise((resolve, reject) => this.pendingPlays.push({ resolve, reject }));
   }
   pause(): void {
+    this.paused = true;
     this.pauses++;
   }
   addEventListener(type: string, listener: () => void): void {

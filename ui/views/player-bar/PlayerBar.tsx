@@ -1,4 +1,5 @@
 import { LoaderCircle, Pause, Play, Radio, Users, Volume1, Volume2, VolumeX } from "lucide-preact";
+import { useRef } from "preact/hooks";
 import { radioStore, useStore } from "../../player";
 import { PlayingBars } from "../shell/PlayingBars";
 import { Visualizer } from "../shell/Visualizer";
@@ -77,16 +78,38 @@ function Transport() {
   );
 }
 
-/** One notch of a mouse wheel over the volume control. */
+/** What one notch of a mouse wheel over the volume control moves it by. */
 export const wheelStep = 0.05;
 
-/** The volume one wheel turn leads to from the level shown (0 while muted), on whole percents. */
-export function wheeledVolume(shown: number, deltaY: number): number {
-  const next = shown + (deltaY < 0 ? wheelStep : -wheelStep);
+/** The engine's measure of one notch of a classic wheel; touchpads send a fraction of it per event. */
+const notch = 120;
+
+/** How far a wheel event turns, upwards positive, in the engine's notch measure. */
+function wheelTravel(e: WheelEvent): number {
+  const ticks = (e as WheelEvent & { wheelDeltaY?: number }).wheelDeltaY;
+  if (typeof ticks === "number" && ticks !== 0) return ticks;
+  return -e.deltaY * (e.deltaMode === WheelEvent.DOM_DELTA_LINE ? notch / 3 : 1.2);
+}
+
+/**
+ * Adds a wheel event's travel to what was left over from the last ones; gives
+ * the whole notches turned (upwards positive) and the new remainder. A turn
+ * the other way starts afresh.
+ */
+export function wheelNotches(rest: number, travel: number): [number, number] {
+  const sum = rest === 0 || Math.sign(rest) === Math.sign(travel) ? rest + travel : travel;
+  const notches = Math.trunc(sum / notch);
+  return [notches, sum - notches * notch];
+}
+
+/** The volume some notches lead to from the level shown (0 while muted), on whole percents. */
+export function wheeledVolume(shown: number, notches: number): number {
+  const next = shown + notches * wheelStep;
   return Math.min(1, Math.max(0, Math.round(next * 100) / 100));
 }
 
 function VolumeControl() {
+  const wheelRest = useRef(0);
   const volume = useStore(radioStore, (s) => s.volume);
   const isMuted = useStore(radioStore, (s) => s.isMuted);
   const shown = isMuted ? 0 : volume;
@@ -96,9 +119,15 @@ function VolumeControl() {
     <div
       class="pb-volume"
       onWheel={(e) => {
-        if (e.deltaY === 0) return;
         e.preventDefault();
-        radioStore.getState().setVolume(wheeledVolume(shown, e.deltaY));
+        const [notches, rest] = wheelNotches(wheelRest.current, wheelTravel(e));
+        wheelRest.current = rest;
+        // The store as it is now: several events can come between two drawings.
+        const s = radioStore.getState();
+        const from = s.isMuted ? 0 : s.volume;
+        const to = wheeledVolume(from, notches);
+        // Nothing to change (at an end, or turning down while muted) leaves the kept level alone.
+        if (to !== from) s.setVolume(to);
       }}
     >
       <button class="pb-speaker" onClick={() => radioStore.getState().toggleMute()} data-testid="player-mute" data-glyph={glyph} aria-label={isMuted ? "Unmute" : "Mute"}>

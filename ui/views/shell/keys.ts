@@ -1,4 +1,4 @@
-import { useLayoutEffect } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 
 // ---------------------------------------------------------------------------
 // Keyboard: Space plays and pauses, M mutes (main window), Escape closes the
@@ -80,15 +80,30 @@ export function usePlayerKeys(actions: PlayerKeyActions): void {
   }, [actions]);
 }
 
-/** Escape runs `onEscape` while the calling dialog is open. */
+// The open dialogs' Escape actions, the latest opened last: one Escape closes
+// only the dialog on top (the update answer can open its dialog over the
+// sleep-timer dialog).
+const escapeStack: (() => void)[] = [];
+
+function onEscapeKey(e: KeyboardEvent): void {
+  const top = escapeStack[escapeStack.length - 1];
+  if (e.key !== "Escape" || !plain(e) || !top) return;
+  e.preventDefault();
+  top();
+}
+
+/** Escape runs `onEscape` while the calling dialog is open and on top. */
 export function useEscape(onEscape: () => void): void {
+  // Registered once per opening, so a dialog drawn again keeps its place on the stack.
+  const latest = useRef(onEscape);
+  latest.current = onEscape;
   useLayoutEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape" || !plain(e)) return;
-      e.preventDefault();
-      onEscape();
+    const entry = () => latest.current();
+    if (escapeStack.length === 0) document.addEventListener("keydown", onEscapeKey);
+    escapeStack.push(entry);
+    return () => {
+      escapeStack.splice(escapeStack.indexOf(entry), 1);
+      if (escapeStack.length === 0) document.removeEventListener("keydown", onEscapeKey);
     };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [onEscape]);
+  }, []);
 }
