@@ -57,4 +57,11 @@ describe("media keys and the desktop's media widget", () => {
     assert.ok(streamTs(requests[0]) >= pressedAt - 1000, JSON.stringify(requests));
     await waitFor(async () => (await status()) === "Playing", "the widget to show playing");
   });
+
+  it("Stop ends playback the way the player's own pause does, dropping the stream", async () => {
+    await call("Stop");
+    // An emptied source reads back as the page's own address.
+    await waitForRadio(page, (s) => !s.isPlaying && !s.element.src.includes("?ts="), "the player to stop and let go of the stream");
+    assert.equal(await page.$eval('[data-testid="player-play"]', (e) => e.dataset.glyph), "play");
+  });
 });

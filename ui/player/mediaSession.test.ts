@@ -65,7 +65,7 @@ describe("media controls", () => {
     expect(engine.log.text("warn")).toEqual([]);
   });
 
-  it("answer Play after a media-key pause by joining the live stream anew, and ignore it while starting or playing", () => {
+  it("answer Play after a media-key pause by joining the live stream anew, ignore it while starting or playing, and stop on Stop", () => {
     const { engine, session } = setUp();
     const s = engine.s;
     s().initAudio();
@@ -89,6 +89,12 @@ describe("media controls", () => {
     el.emit("playing");
     session.handlers.get("play")!(); // playing
     expect(el.loads).toBe(2);
+
+    // Stop drops the connection and rests the graph, as the player's own pause.
+    session.handlers.get("stop")!();
+    expect(s()).toMatchObject({ isPlaying: false, isLoading: false });
+    expect(el.src).toBe("");
+    expect(engine.contexts[0].state).toBe("suspended");
   });
 
   it("let go of the session at teardown, and do nothing where the page has none", () => {

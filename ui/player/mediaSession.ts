@@ -22,7 +22,7 @@ export interface MediaMetadataInitLike {
 /** The part of `navigator.mediaSession` used here. */
 export interface MediaSessionLike {
   metadata: unknown;
-  setActionHandler(action: "play", handler: (() => void) | null): void;
+  setActionHandler(action: "play" | "stop", handler: (() => void) | null): void;
 }
 
 export interface MediaSessionDeps {
@@ -65,8 +65,9 @@ export function mediaMetadataOf(
 }
 
 /**
- * Keeps the desktop's media widget on the track on air, and starts the
- * stream afresh when the media keys ask for Play.
+ * Keeps the desktop's media widget on the track on air, starts the stream
+ * afresh when the media keys ask for Play, and stops it as the player's own
+ * pause does when they ask for Stop (which ends the session in any case).
  *
  * Pause is left to the engine's own handling: it pauses the element and keeps
  * the session, so a later Play still reaches this page. The player's own
@@ -100,6 +101,7 @@ export function startMediaSession(deps: MediaSessionDeps): () => void {
 
   try {
     session.setActionHandler("play", play);
+    session.setActionHandler("stop", () => radio.getState().pause());
   } catch (err) {
     deps.log.warn("Media controls unavailable:", err);
   }
@@ -112,6 +114,7 @@ export function startMediaSession(deps: MediaSessionDeps): () => void {
     offConfig();
     try {
       session.setActionHandler("play", null);
+      session.setActionHandler("stop", null);
       session.metadata = null;
     } catch {
       // a session that refuses is gone with the page anyway
