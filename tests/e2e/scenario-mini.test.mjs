@@ -82,6 +82,14 @@ describe("scenario: mini player", () => {
       "the mini play button to show pause", 10000);
   });
 
+  it("Space typed on the mini window pauses and resumes the main window's audio", async () => {
+    // Real key events through the X server: the mini window takes the focus when it opens.
+    await session.x("xdotool", ["key", "space"]);
+    await waitForRadio(page, (s) => !s.isPlaying, "Space to pause the main window");
+    await session.x("xdotool", ["key", "space"]);
+    await waitForRadio(page, (s) => s.isPlaying, "Space to play the main window again");
+  });
+
   it('"Expand" brings the main window back, still playing, same page state', async () => {
     await clickTestId(mini, "mini-expand", { closesPage: true });
     await waitFor(async () => (await session.windows(MINI_TITLE, { visible: false })).length === 0,
