@@ -7,9 +7,11 @@
 #include "config/identity.h"
 #include "services/eventrelay.h"
 #include "tray/traycontroller.h"
+#include "tray/traypicture.h"
 #include "windows/miniplayer.h"
 #include "windows/qtwindowservice.h"
 #include "windows/scenegraph.h"
+#include "windows/webwindow.h"
 #include "windows/windowicon.h"
 
 #include <QApplication>
@@ -18,12 +20,15 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <cstdio>
 #include <cstdlib>
 
 namespace ilvo {
 
 namespace {
+
+constexpr int kWindowIconDelayMs = 1000;
 
 QImage stationImage()
 {
@@ -52,8 +57,9 @@ Application::Application(QStringList arguments, QObject *parent)
     QApplication::setApplicationName(identity().productName);
     QApplication::setApplicationVersion(identity().version);
     QGuiApplication::setDesktopFileName(identity().identifier);
-    // The picture is decoded once; the tray takes its size from this icon.
-    QApplication::setWindowIcon(windowIcon(stationImage()));
+    // Until the full icon comes (iconWindowsAfterFirstLoad), the tray's small
+    // picture, ready without decoding, keeps the toolkit's own icon off the taskbar.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(trayPicture())));
     // Hiding the main window or closing the mini player never ends the run; only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -90,6 +96,26 @@ void Application::handleLoopReady()
     if (!created.ok())
         fatal(QStringLiteral("error while running Ilvo FM: %1").arg(created.error()));
     setUp();
+    iconWindowsAfterFirstLoad();
+}
+
+void Application::iconWindowsAfterFirstLoad()
+{
+    // Decoding the station picture, making the icon's sizes and, on X11,
+    // sending every size to the window manager as raw pixels when a window is
+    // shown took some 30 ms of this thread at start-up, ahead of the page's
+    // first requests. Nothing shows the icon that early, so the windows get it
+    // a second after the main page has loaded, once its first frame is drawn.
+    const auto apply = [] { QApplication::setWindowIcon(windowIcon(stationImage())); };
+    WebWindow *main = m_windows->window(QStringLiteral("main"));
+    if (!main || !main->page()) {
+        apply();
+        return;
+    }
+    connect(
+        main->page(), &QWebEnginePage::loadFinished, this,
+        [this, apply] { QTimer::singleShot(kWindowIconDelayMs, this, apply); },
+        Qt::SingleShotConnection);
 }
 
 // ---- the set-up step ------------------------------------------------------
@@ -121,10 +147,9 @@ Result<void> Application::buildTray()
     };
     auto *tray
         = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
-    const QImage trayPicture = QApplication::windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
     // Built whether or not a tray is there yet: Qt shows the icon once one
     // appears. Until then, closing the main window minimises it.
-    return tray->build(trayPicture);
+    return tray->build(trayPicture());
 }
 
 // ---- lifecycle ------------------------------------------------------------

@@ -46,6 +46,9 @@ private:
     // Set-up hooks, in their order. A failure's text is what the process prints.
     Result<void> loadStore();
     Result<void> buildTray();
+    // Gives the windows the station's picture as their icon a little after the main page has
+    // loaded.
+    void iconWindowsAfterFirstLoad();
 
     QStringList m_arguments;
     QtWindowService *m_windows = nullptr;

@@ -35,6 +35,18 @@ describe("the main window", () => {
     assert.deepEqual(await page.evaluate(() => [innerWidth, innerHeight]), [1280, 800]);
   });
 
+  it("has the station's small picture as its icon at once, and its sizes up to 256 px soon after its page has loaded", async () => {
+    // _NET_WM_ICON holds, for each size in turn, its width, its height and its
+    // pixels; the first size is the largest. Only its width and height are read.
+    const largest = async () => {
+      const text = await session.x("xprop", ["-id", mainId, "-len", "16", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"]);
+      const match = /=\s*(\d+),\s*(\d+)/.exec(text);
+      return match ? `${match[1]} x ${match[2]}` : `none (${text.trim()})`;
+    };
+    assert.match(await largest(), /^(32 x 32|256 x 256)$/);
+    await waitFor(async () => (await largest()) === "256 x 256", "the full window icon", 10000, 250);
+  });
+
   it("refuses to shrink below 800 × 600 and can grow", async () => {
     await session.x("xdotool", ["windowsize", mainId, "400", "300"]);
     await sleep(500);

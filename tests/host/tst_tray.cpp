@@ -1,5 +1,7 @@
+#include "config/documents.h"
 #include "tray/trayclicks.h"
 #include "tray/traycontroller.h"
+#include "tray/traypicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +42,7 @@ class tst_Tray : public QObject
 private slots:
     void buildsIconAndMenu();
     void unusableIconFailsTheBuild();
+    void builtTrayPictureIsTheStationIconScaled();
     void menuIds_data();
     void menuIds();
     void clicks_data();
@@ -267,6 +270,26 @@ void tst_Tray::leftClickOpensMenuUnlessDoubled()
     QTest::qWait(settle);
     QVERIFY(!tray.menu()->isVisible());
     QCOMPARE(counts.show, 1);
+}
+
+// The tray's picture is scaled when the player is built; it must be what the
+// tray would make of the packed station icon, so a new icon cannot leave a
+// stale picture in the tray.
+void tst_Tray::builtTrayPictureIsTheStationIconScaled()
+{
+    const EmbeddedDocument *document = findDocument(u"/assets/icon.png");
+    QVERIFY(document);
+    const QImage station = QImage::fromData(decodeDocument(*document), "PNG");
+    QVERIFY(!station.isNull());
+    const QImage built = trayPicture();
+    const QImage scaled = applicationIconImage(station);
+    QCOMPARE(built.format(), scaled.format());
+    QCOMPARE(built.size(), scaled.size());
+    // The pixels alone: the decoded icon also carries its PNG's colour space.
+    const auto bytes = [](const QImage &image) {
+        return QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    };
+    QCOMPARE(bytes(built), bytes(scaled));
 }
 
 QTEST_MAIN(tst_Tray)
