@@ -38,14 +38,6 @@ TrayController::TrayController(TrayActions actions, QObject *parent)
 
 TrayController::~TrayController() = default;
 
-QImage applicationIconImage(const QImage &stationIcon)
-{
-    if (stationIcon.isNull())
-        return {};
-    return stationIcon.convertToFormat(QImage::Format_RGBA8888)
-        .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 Result<void> TrayController::build(const QImage &stationIcon)
 {
     const QImage image = applicationIconImage(stationIcon);

@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 #include "tray/trayclicks.h"
+#include "tray/traypicture.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -63,8 +64,5 @@ private:
     QElapsedTimer m_clock;
     QTimer m_pendingMenu;
 };
-
-// The 32 × 32 RGBA application icon, scaled from the station icon.
-QImage applicationIconImage(const QImage &stationIcon);
 
 } // namespace ilvo
