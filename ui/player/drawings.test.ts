@@ -206,6 +206,12 @@ describe("Waveform", () => {
     expect(peaks.levels[0]).toBe(0);
     updateWaveformPeaks(peaks, loud, 6016);
     expect(peaks.levels[0]).toBe(1);
+    // The clock set back an hour: the hold still ends within its 400 ms.
+    const later = createWaveformPeaks(4);
+    updateWaveformPeaks(later, loud, 3_700_000);
+    updateWaveformPeaks(later, quiet, 100_000);
+    updateWaveformPeaks(later, quiet, 101_400);
+    expect(later.levels[0]).toBeCloseTo(1 - 0.35 * 1.4, 5);
   });
 });
 

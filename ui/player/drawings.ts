@@ -239,6 +239,11 @@ export function updateWaveformPeaks(
   const n = spectrum.length;
   const step = Math.max(1, Math.floor(n / k));
   const elapsed = peaks.lastMs < 0 ? 0 : Math.max(0, nowMs - peaks.lastMs) / 1000;
+  // The clock is the wall clock; set back, it would hold every marker for
+  // the length of the jump. A hold never reaches further than one hold ahead.
+  if (nowMs < peaks.lastMs) {
+    for (let j = 0; j < k; j++) peaks.heldUntil[j] = Math.min(peaks.heldUntil[j], nowMs + peakHoldMs);
+  }
   peaks.lastMs = nowMs;
   for (let j = 0; j < k; j++) {
     const level = j * step < n ? spectrum[j * step] / 255 : 0;

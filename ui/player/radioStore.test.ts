@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { playErrorText, streamErrorText, withTimestamp } from "./radioStore";
+import { playErrorText, startLimitMs, streamErrorText, withTimestamp } from "./radioStore";
 import { defaultStationConfig } from "./station";
 import { flush } from "./__fixtures__/fakes";
 import { makeEngine } from "./__fixtures__/engine";
@@ -153,6 +153,36 @@ describe("playback states", () => {
     el.pendingPlays[1].reject(new DOMException("interrupted by pause", "AbortError"));
     await flush();
     expect(flags(e)).toMatchObject({ isLoading: false, error: null });
+  });
+
+  it("a start that gets no audio for 30 s is given up like a dropped connection; each new start gets its own 30 s", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    const el = e.audio();
+    el.playOutcome = { kind: "pending" }; // the server took the connection and sends nothing
+    e.s().play();
+    vi.advanceTimersByTime(20000);
+    e.s().togglePlay(); // a restart while starting
+    vi.advanceTimersByTime(startLimitMs - 1);
+    expect(flags(e)).toMatchObject({ isLoading: true, error: null });
+    vi.advanceTimersByTime(1);
+    expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
+    expect(el.src).toBe("");
+    expect(e.contexts[0].state).toBe("suspended");
+    expect(e.log.text("warn")).toEqual(["[Radio] No audio after 30 s, giving up the start"]);
+    el.emit("error"); // what emptying the source reports
+    expect(e.s().error).toBe(streamErrorText);
+
+    // A start that plays, errors or is paused in time is left alone afterwards.
+    for (const end of [() => el.emit("playing"), () => el.emit("error"), () => e.s().pause()]) {
+      e.s().play();
+      vi.advanceTimersByTime(5000);
+      end();
+      const after = flags(e);
+      vi.advanceTimersByTime(2 * startLimitMs);
+      expect(flags(e)).toEqual(after);
+    }
+    expect(e.log.text("warn")).toHaveLength(1);
   });
 
   it("play before initAudio starts the engine at once and plays 150 ms later", () => {

@@ -110,6 +110,10 @@ export const streamErrorText = "Stream connection failed. Please try again.";
 export const playErrorText = "Could not play stream. Check your connection.";
 const deferredPlayMs = 150;
 const sleepTickMs = 1000;
+// A server that takes the connection and never sends audio gives the element
+// neither "playing" nor "error", and the play buttons stay disabled while a
+// start is under way: without a limit, only Quit would end such a start.
+export const startLimitMs = 30000;
 
 export const idleSleepTimer: SleepTimer = Object.freeze({ active: false, endTime: null, remainingSeconds: 0 });
 
@@ -140,6 +144,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
   let pollPeriod: number | null = null;
   let sleepTick: ReturnType<typeof setInterval> | null = null;
   let deferredPlay: ReturnType<typeof setTimeout> | null = null;
+  let startLimit: ReturnType<typeof setTimeout> | null = null;
   let stopRelay: (() => void) | null = null;
   let sourceNode: { disconnect(): void } | null = null;
   // An element once fed into a graph stays bound to that graph; after cleanup
@@ -171,11 +176,17 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       }
     };
 
+    const clearStartLimit = (): void => {
+      if (startLimit !== null) clearTimeout(startLimit);
+      startLimit = null;
+    };
+
     // Abandons any start under way and silences the element, so its errors no
     // longer count; shared by pause and cleanup.
     const stopStream = (): void => {
       startGeneration++;
       streamWanted = false;
+      clearStartLimit();
       const el = get().audioElement;
       if (el) {
         el.pause();
@@ -201,7 +212,10 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       const el = deps.createAudio();
       el.preload = "none";
       el.crossOrigin = "anonymous";
-      el.addEventListener("playing", () => set({ isPlaying: true, isLoading: false, isBuffering: false, error: null }));
+      el.addEventListener("playing", () => {
+        clearStartLimit();
+        set({ isPlaying: true, isLoading: false, isBuffering: false, error: null });
+      });
       el.addEventListener("pause", () => {
         set({ isPlaying: false });
         // Paused from outside the player (the desktop's media keys): the
@@ -214,6 +228,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       el.addEventListener("canplay", () => set({ isBuffering: false }));
       el.addEventListener("error", () => {
         if (!streamWanted || get().audioElement !== el) return;
+        clearStartLimit();
         restGraph(); // a dropped stream leaves the graph nothing to play
         // A stall that ends in an error is over: a stopped player shows no spinner.
         set({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
@@ -314,8 +329,19 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         const refused = (reason: unknown): void => {
           if (generation !== startGeneration) return; // superseded by a newer start or a pause
           log.error("Play error:", reason);
+          clearStartLimit();
           set({ isLoading: false, error: playErrorText });
         };
+        clearStartLimit();
+        startLimit = setTimeout(() => {
+          startLimit = null;
+          if (generation !== startGeneration || !get().isLoading) return;
+          log.warn(`[Radio] No audio after ${startLimitMs / 1000} s, giving up the start`);
+          // As a dropped connection ends: stopped, the graph at rest, the next start the listener's.
+          stopStream();
+          restGraph();
+          set({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
+        }, startLimitMs);
         try {
           el.src = withTimestamp(url, Date.now());
           el.load();
@@ -433,15 +459,24 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       },
 
       updateSleepTimer: () => {
-        const { active, endTime } = get().sleepTimer;
+        const { active, endTime, remainingSeconds } = get().sleepTimer;
         if (!active || endTime === null) return;
-        const left = Math.max(0, Math.floor((endTime - Date.now()) / 1000));
+        const now = Date.now();
+        let end = endTime;
+        // The end is on the wall clock so that time spent in system sleep
+        // counts. A clock set back (a time sync, a dual-boot machine's clock
+        // put right) must not make the timer longer: it carries on from the
+        // last count, one tick on, instead.
+        if (remainingSeconds > 0 && Math.floor((end - now) / 1000) > remainingSeconds + 2) {
+          end = now + remainingSeconds * 1000 - sleepTickMs;
+        }
+        const left = Math.max(0, Math.floor((end - now) / 1000));
         if (left === 0) {
           get().pause();
           get().cancelSleepTimer();
           return;
         }
-        set({ sleepTimer: { active, endTime, remainingSeconds: left } });
+        set({ sleepTimer: { active, endTime: end, remainingSeconds: left } });
       },
 
       toggleDnd: () => set({ dndMode: !get().dndMode }),

@@ -61,6 +61,18 @@ describe("sleep timer", () => {
     expect(e.s()).toMatchObject({ isPlaying: false, sleepTimer: idle });
   });
 
+  it("a clock set back carries on from the last count instead of lengthening the timer", () => {
+    const e = playingEngine();
+    e.s().setSleepTimer(20);
+    vi.advanceTimersByTime(10000);
+    expect(e.s().sleepTimer.remainingSeconds).toBe(1190);
+    vi.setSystemTime(Date.now() - 2 * 3600000);
+    vi.advanceTimersByTime(1000);
+    expect(e.s().sleepTimer.remainingSeconds).toBe(1189);
+    vi.advanceTimersByTime(1189000);
+    expect(e.s()).toMatchObject({ isPlaying: false, sleepTimer: idle });
+  });
+
   it("running out while stopped ends the timer and leaves the player stopped", () => {
     const e = makeEngine();
     e.s().initAudio();
