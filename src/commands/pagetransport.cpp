@@ -125,15 +125,27 @@ bool acceptsMainFrameNavigation(const QUrl &url, QWebEngineNavigationRequest::Na
         || type == QWebEngineNavigationRequest::ReloadNavigation;
 }
 
+bool framesLoadInPlace(const QUrl &url)
+{
+    static const QStringList loaded { QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("about"), QStringLiteral("data"), QStringLiteral("blob"),
+        QString::fromLatin1(appSchemeName) };
+    return loaded.contains(url.scheme(), Qt::CaseInsensitive);
+}
+
 void PageTransport::guardNavigation(QWebEnginePage *page)
 {
     // Only the application's own page may be shown in the main frame; a web
     // address goes to the system's browser instead. Frames may show what the
-    // content policy lets them.
+    // content policy lets them, which covers only the frames of our own page:
+    // the station's embedded pages may make frames of their own. A click there
+    // on an address of another scheme would otherwise reach whatever program
+    // claims that scheme; it gets the same check as the main frame's.
     connect(page, &QWebEnginePage::navigationRequested, this,
         [this](QWebEngineNavigationRequest &request) {
-            if (!request.isMainFrame()
-                || acceptsMainFrameNavigation(request.url(), request.navigationType()))
+            if (request.isMainFrame()
+                    ? acceptsMainFrameNavigation(request.url(), request.navigationType())
+                    : framesLoadInPlace(request.url()))
                 return;
             request.reject();
             if (!isAppOrigin(request.url()))

@@ -121,4 +121,9 @@ bool openWithSystemHandler(const QUrl &url);
 // only the application's page, loaded or reloaded by the host.
 bool acceptsMainFrameNavigation(const QUrl &url, QWebEngineNavigationRequest::NavigationType type);
 
+// Whether a frame may go to `url` itself: the addresses the web engine loads,
+// where the content policy decides. Any other scheme is one the engine would
+// hand to whatever program the system has for it.
+bool framesLoadInPlace(const QUrl &url);
+
 } // namespace ilvo

@@ -69,12 +69,14 @@ describe("the page transport", () => {
     writeFileSync(
       path.join(applications, "ilvo-e2e-browser.desktop"),
       `[Desktop Entry]\nType=Application\nName=E2E browser\nExec=${browserScript} %u\n` +
-        "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n",
+        "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/ilvoprobe;\n",
     );
+    // Besides the web: the mail handler, and an application that claims a
+    // scheme of its own, as many installed programs do.
     writeFileSync(
       path.join(session.env.XDG_CONFIG_HOME, "mimeapps.list"),
-      "[Default Applications]\nx-scheme-handler/http=ilvo-e2e-browser.desktop\n" +
-        "x-scheme-handler/https=ilvo-e2e-browser.desktop\n",
+      "[Default Applications]\n" +
+        ["http", "https", "mailto", "ilvoprobe"].map((s) => `x-scheme-handler/${s}=ilvo-e2e-browser.desktop\n`).join(""),
     );
     player = await session.launch([]);
     await session.connect(player);
@@ -231,6 +233,41 @@ describe("the page transport", () => {
     assert.deepEqual(await invoke("store_get", { key: "x" }), { ok: true, value: null });
     const local = page.frames().find((f) => f.name() === "" && f !== page.mainFrame() && f.url() === "about:srcdoc");
     if (local) assert.equal(await local.evaluate(() => typeof window.__ilvoHost), "undefined");
+  });
+
+  it("hands a click in a station page's own frames to the system only for the addresses it may open", async () => {
+    // The station's embedded pages may carry frames of their own (an advert,
+    // say); a link there that targets such a frame, with a scheme the engine
+    // does not load, would reach whatever program claims that scheme.
+    await page.evaluate(() => {
+      const frame = document.createElement("iframe");
+      frame.src = "http://127.0.0.1:18471/nested";
+      frame.style.cssText = "position:fixed;left:0;top:0;width:400px;height:300px;z-index:99999;background:#fff";
+      document.body.appendChild(frame);
+    });
+    const outer = await waitFor(
+      () => page.frames().find((f) => f.url() === "http://127.0.0.1:18471/nested"),
+      "the station page",
+    );
+    await outer.evaluate(() => {
+      document.body.innerHTML = '<iframe name="inner"></iframe>';
+      for (const [id, href] of [
+        ["custom", "ilvoprobe:nested"],
+        ["mail", "mailto:studio@example.invalid"],
+      ]) {
+        const link = Object.assign(document.createElement("a"), { id, href, target: "inner", textContent: id });
+        link.style.cssText = "display:block;height:40px";
+        document.body.appendChild(link);
+      }
+    });
+    await outer.click("#custom");
+    await sleep(300);
+    await outer.click("#mail");
+    await waitFor(() => openedAddresses().includes("mailto:studio@example.invalid"), "the mail handler");
+    await sleep(1000);
+    assert.ok(!openedAddresses().some((a) => a.startsWith("ilvoprobe:")), openedAddresses().join(" "));
+    assert.equal(page.url(), "ilvo://app/index.html");
+    await page.evaluate(() => document.querySelector('iframe[src$="/nested"]').remove());
   });
 
   it("stays on its own document when the main frame is sent elsewhere", async () => {

@@ -91,6 +91,8 @@ private slots:
     void openableAddresses();
     void mainFrameNavigations_data();
     void mainFrameNavigations();
+    void frameNavigations_data();
+    void frameNavigations();
     void foreignDocumentsAreRefused_data();
     void foreignDocumentsAreRefused();
     void otherWindowsGetNoShellOperations();
@@ -234,6 +236,31 @@ void tst_PageTransport::mainFrameNavigations()
     QFETCH(Type, type);
     QFETCH(bool, accepted);
     QCOMPARE(acceptsMainFrameNavigation(QUrl(url), type), accepted);
+}
+
+void tst_PageTransport::frameNavigations_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("the web") << "https://radio.example.invalid/schedule" << true;
+    QTest::newRow("plain http") << "http://127.0.0.1:18471/" << true;
+    QTest::newRow("srcdoc") << "about:srcdoc" << true;
+    QTest::newRow("blank") << "about:blank" << true;
+    QTest::newRow("data") << "data:text/html,x" << true;
+    QTest::newRow("blob") << "blob:https://radio.example.invalid/1" << true;
+    QTest::newRow("our own") << "ilvo://app/index.html" << true;
+    // Handed to the system's programs: only what it may open gets there.
+    QTest::newRow("mail") << "mailto:studio@example.invalid" << false;
+    QTest::newRow("a program's scheme") << "ms-msdt:/id" << false;
+    QTest::newRow("files") << "file:///etc/passwd" << false;
+    QTest::newRow("shouting") << "HTTPS://radio.example.invalid/" << true;
+}
+
+void tst_PageTransport::frameNavigations()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, inPlace);
+    QCOMPARE(framesLoadInPlace(QUrl(url)), inPlace);
 }
 
 void tst_PageTransport::foreignDocumentsAreRefused_data()
