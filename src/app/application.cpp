@@ -90,6 +90,11 @@ int Application::run()
     return QApplication::exec();
 }
 
+std::unique_ptr<QLockFile> Application::stopServingLaterLaunches()
+{
+    return m_instance->stopServing();
+}
+
 void Application::handleLoopReady()
 {
     const Result<void> created = m_windows->create(mainWindowSettings(!startsHidden(m_arguments)));

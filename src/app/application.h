@@ -3,8 +3,10 @@
 #include "common/result.h"
 #include "windows/mainwindow.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
 namespace ilvo {
 
@@ -27,6 +29,10 @@ public:
 
     // Runs until Quit; returns the process's exit code.
     int run();
+    // After run(): later launches are no longer answered, and the returned
+    // single-instance lock (null when this run handed over) is the caller's
+    // to hold until the web engine has shut down.
+    std::unique_ptr<QLockFile> stopServingLaterLaunches();
 
     QtWindowService &windows() { return *m_windows; }
     // The store, the relay, the commands and the page transports.

@@ -2,12 +2,15 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -24,6 +27,7 @@ namespace {
 
 // A hand-over is one line of JSON; our launcher never sends a longer one.
 constexpr qint64 kMaxMessage = 64 * 1024;
+constexpr qint64 kMaxName = 256;
 constexpr int kRetryPauseMs = 100;
 const QByteArray kAck = "ok\n";
 
@@ -66,8 +70,25 @@ SingleInstance::SingleInstance(QString key, QString directory, QObject *parent)
 SingleInstance::~SingleInstance()
 {
     // Close the server first so a late launch finds no socket, then free the lock.
-    if (m_server)
-        m_server->close();
+    closeServer();
+}
+
+std::unique_ptr<QLockFile> SingleInstance::stopServing()
+{
+    closeServer();
+    return std::move(m_lock);
+}
+
+void SingleInstance::closeServer()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    // A launch from now on waits for the lock instead of knocking at a closed door.
+    if (namedServer() == m_serverName)
+        QFile::remove(namePath());
+    m_serverName.clear();
 }
 
 QString SingleInstance::keyFor(const QString &identifier)
@@ -78,8 +99,13 @@ QString SingleInstance::keyFor(const QString &identifier)
 QString SingleInstance::defaultDirectory()
 {
 #if defined(Q_OS_LINUX)
+    // Qt gives no runtime folder when the one it would make is another
+    // user's; the shared temporary folder would let that user plant a lock or
+    // a socket there. The user's own cache folder is private instead.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    return runtime.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        : runtime;
 #else
     // Elsewhere Qt's runtime location is a folder the user sees (the home
     // folder on Windows), where a lock file would only be clutter.
@@ -92,13 +118,35 @@ QString SingleInstance::lockPath() const
     return QDir(m_directory).filePath(m_key + QStringLiteral(".lock"));
 }
 
+QString SingleInstance::namePath() const
+{
+    return QDir(m_directory).filePath(m_key + QStringLiteral(".name"));
+}
+
 QString SingleInstance::socketPath() const
 {
+    const QString name = m_server ? m_serverName : namedServer();
+    return name.isEmpty() ? QString() : socketPathFor(name);
+}
+
+QString SingleInstance::socketPathFor(const QString &name) const
+{
 #ifdef Q_OS_WIN
-    return m_key; // a pipe name, not a file
+    return name; // a pipe name, not a file
 #else
-    return QDir(m_directory).filePath(m_key + QStringLiteral(".socket"));
+    return QDir(m_directory).filePath(name + QStringLiteral(".socket"));
 #endif
+}
+
+QString SingleInstance::namedServer() const
+{
+    QFile file(namePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QString::fromLatin1(file.read(kMaxName)).trimmed();
+    static const QRegularExpression tail(QStringLiteral("^-[0-9a-f]{16}$"));
+    return name.startsWith(m_key) && tail.match(name.mid(m_key.size())).hasMatch() ? name
+                                                                                   : QString();
 }
 
 // ---- claiming -------------------------------------------------------------
@@ -143,19 +191,30 @@ Result<SingleInstance::Role> SingleInstance::claim(
 
 Result<void> SingleInstance::listen()
 {
-    // A socket file left by a crashed instance would make listen() fail; we hold the
-    // lock, so nobody else is serving it.
-    QLocalServer::removeServer(socketPath());
+    // A socket file left by a crashed instance is garbage; we hold the lock, so
+    // nobody else is serving it.
+    if (const QString stale = namedServer(); !stale.isEmpty())
+        QLocalServer::removeServer(socketPathFor(stale));
+    const QString name = m_key
+        + QStringLiteral("-%1").arg(
+            QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    const QString path = socketPathFor(name);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath())) {
+    if (!server->listen(path)) {
         const QString error = server->errorString();
         delete server;
-        return Result<void>::failure(
-            QStringLiteral("cannot listen on %1: %2").arg(socketPath(), error));
+        return Result<void>::failure(QStringLiteral("cannot listen on %1: %2").arg(path, error));
+    }
+    // Named only once it listens, so a launch that finds the name finds the socket.
+    QSaveFile file(namePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(name.toLatin1()) < 0 || !file.commit()) {
+        delete server;
+        return Result<void>::failure(QStringLiteral("cannot write %1").arg(namePath()));
     }
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::handleConnection);
     m_server = server;
+    m_serverName = name;
     return {};
 }
 
@@ -163,16 +222,24 @@ Result<void> SingleInstance::handOver(
     const QStringList &arguments, const QString &workingDirectory, int waitMs)
 {
     const QDeadlineTimer deadline(qMax(waitMs, 1));
+    // Not named yet (the holder is still starting) or no longer (it is ending):
+    // the caller tries again until the lock is free or the time is up.
+    const QString path = socketPath();
+    if (path.isEmpty())
+        return Result<void>::failure(QStringLiteral("no socket named in %1").arg(namePath()));
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
+    socket.connectToServer(path);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return Result<void>::failure(socket.errorString());
 
 #ifdef Q_OS_WIN
     // This launch was started by the user and so may take the foreground; it
     // passes that right on, or Windows would only flash the running
-    // instance's window in the taskbar instead of bringing it forward.
-    AllowSetForegroundWindow(ASFW_ANY);
+    // instance's window in the taskbar instead of bringing it forward. Only
+    // to the holder of the lock, whose process id the lock file records.
+    qint64 holder = 0;
+    if (m_lock && m_lock->getLockInfo(&holder, nullptr, nullptr) && holder > 0)
+        AllowSetForegroundWindow(DWORD(holder));
 #endif
     socket.write(encodeHandOver(arguments, workingDirectory));
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))

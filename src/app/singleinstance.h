@@ -13,10 +13,13 @@ class QLocalSocket;
 
 namespace ilvo {
 
-// One running instance per user: a lock file plus a local socket, both in the
-// user's private runtime folder. The first launch holds the lock and listens;
+// One running instance per user: a lock file plus a local socket, both in a
+// folder private to the user. The first launch holds the lock and listens;
 // a later launch hands its arguments and working directory over the socket and
-// ends. A lock or socket left behind by a crashed instance is taken over.
+// ends. The socket's name is random, chosen by the holder of the lock and
+// written next to it: where sockets share one namespace (Windows' named pipes),
+// another account can neither take the name first nor find it. A lock or
+// socket left behind by a crashed instance is taken over.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -39,7 +42,16 @@ public:
     Result<Role> claim(
         const QStringList &arguments, const QString &workingDirectory, int waitMs = 5000);
 
+    // Stops answering later launches and gives up the lock to the caller,
+    // who holds it until the run has nothing left to write: a launch must not
+    // start a second web engine on the profile the first is still closing.
+    std::unique_ptr<QLockFile> stopServing();
+
     QString lockPath() const;
+    // The file that names the socket the holder of the lock listens on.
+    QString namePath() const;
+    // That socket: this instance's while it serves, else the one the name
+    // file names (empty when there is none).
     QString socketPath() const;
 
 signals:
@@ -48,6 +60,10 @@ signals:
 
 private:
     Result<void> listen();
+    void closeServer();
+    // The socket name in the name file, if it is one this class makes.
+    QString namedServer() const;
+    QString socketPathFor(const QString &name) const;
     Result<void> handOver(
         const QStringList &arguments, const QString &workingDirectory, int waitMs);
     void handleConnection();
@@ -57,6 +73,7 @@ private:
     QString m_directory;
     std::unique_ptr<QLockFile> m_lock;
     QPointer<QLocalServer> m_server;
+    QString m_serverName;
 };
 
 } // namespace ilvo

@@ -47,6 +47,8 @@ private slots:
     void laterLaunchHandsOverArgumentsAndDirectory();
     void crashedInstanceIsTakenOver();
     void unansweringInstanceIsAFailureNotASecondInstance();
+    void socketNameIsRandomAndGoesWithTheServer();
+    void lockOutlivesTheServer();
     void malformedHandOverIsIgnored();
     void namesDependOnIdentifier();
 };
@@ -102,15 +104,24 @@ void tst_SingleInstance::crashedInstanceIsTakenOver()
     crashing.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(crashing.waitForFinished(10000));
     QVERIFY(QFile::exists(probe.lockPath()));
-    // ... and the socket it left behind.
-    QFile leftover(probe.socketPath());
-    QVERIFY(leftover.open(QIODevice::WriteOnly));
-    leftover.close();
+    // ... and the socket it left behind, with the file that names it.
+    const QString staleName = QStringLiteral("key-00000000deadbeef");
+    QFile named(probe.namePath());
+    QVERIFY(named.open(QIODevice::WriteOnly));
+    named.write(staleName.toLatin1());
+    named.close();
+    const QString leftover = probe.socketPath();
+    QVERIFY(leftover.contains(staleName));
+    QFile socketFile(leftover);
+    QVERIFY(socketFile.open(QIODevice::WriteOnly));
+    socketFile.close();
 
     SingleInstance next(QStringLiteral("key"), dir.path());
     const auto role = next.claim({}, QStringLiteral("/"), 2000);
     QVERIFY2(role.ok(), qPrintable(role.error()));
     QCOMPARE(role.value(), SingleInstance::Role::First);
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(next.socketPath() != leftover);
 
     QSignalSpy activated(&next, &SingleInstance::activated);
     LaterLaunch later;
@@ -132,6 +143,56 @@ void tst_SingleInstance::unansweringInstanceIsAFailureNotASecondInstance()
     QVERIFY(!later.outcome.ok());
     QVERIFY2(later.outcome.error().contains(QStringLiteral("does not answer")),
         qPrintable(later.outcome.error()));
+}
+
+void tst_SingleInstance::socketNameIsRandomAndGoesWithTheServer()
+{
+    QTemporaryDir dir;
+    QString first;
+    {
+        SingleInstance instance(QStringLiteral("key"), dir.path());
+        QVERIFY(instance.claim({}, QStringLiteral("/")).ok());
+        first = instance.socketPath();
+        QVERIFY(QFile::exists(instance.namePath()));
+        // What a later launch reads is where this instance listens.
+        QCOMPARE(SingleInstance(QStringLiteral("key"), dir.path()).socketPath(), first);
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("key.name"))));
+    SingleInstance again(QStringLiteral("key"), dir.path());
+    QVERIFY(again.claim({}, QStringLiteral("/")).ok());
+    QVERIFY2(again.socketPath() != first, qPrintable(first));
+
+    // A name file that names anything else (a path, another key) is not followed.
+    again.stopServing();
+    for (const QByteArray &junk : { QByteArray("../../elsewhere"),
+             QByteArray("other-0123456789abcdef"), QByteArray("key-0123456789abcdef/../../x") }) {
+        QFile named(again.namePath());
+        QVERIFY(named.open(QIODevice::WriteOnly));
+        named.write(junk);
+        named.close();
+        QCOMPARE(again.socketPath(), QString());
+    }
+}
+
+void tst_SingleInstance::lockOutlivesTheServer()
+{
+    QTemporaryDir dir;
+    SingleInstance first(QStringLiteral("key"), dir.path());
+    QVERIFY(first.claim({}, QStringLiteral("/")).ok());
+    std::unique_ptr<QLockFile> lock = first.stopServing();
+    QVERIFY(lock && lock->isLocked());
+
+    // Quitting: a launch now neither hands over to it nor starts beside it...
+    LaterLaunch early;
+    early.run(QStringLiteral("key"), dir.path(), {}, QStringLiteral("/"), 500);
+    QVERIFY(!early.outcome.ok());
+
+    // ... and once the lock is let go it starts as the first instance.
+    lock.reset();
+    SingleInstance next(QStringLiteral("key"), dir.path());
+    const auto role = next.claim({}, QStringLiteral("/"), 2000);
+    QVERIFY2(role.ok(), qPrintable(role.error()));
+    QCOMPARE(role.value(), SingleInstance::Role::First);
 }
 
 void tst_SingleInstance::malformedHandOverIsIgnored()
