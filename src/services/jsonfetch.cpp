@@ -17,6 +17,10 @@ namespace ilvo {
 namespace {
 
 constexpr qsizetype maxHeaderBytes = 64 * 1024;
+// The station's documents are a few kilobytes; a server that announces or
+// sends more than this is not sending one of them, and the host would hold
+// all of it in memory.
+constexpr qlonglong maxBodyBytes = 64 * 1024 * 1024;
 
 bool isWebAddress(const QUrl &url)
 {
@@ -207,10 +211,20 @@ private:
             m_contentLength = 0;
     }
 
+    void failTooLarge()
+    {
+        fail(QStringLiteral("error reading a body from connection: body larger than %1 MiB")
+                 .arg(maxBodyBytes / (1024 * 1024)));
+    }
+
     void parseBody(bool closed)
     {
         if (m_chunked) {
             parseChunks(closed);
+            return;
+        }
+        if (m_contentLength > maxBodyBytes || m_buffer.size() > maxBodyBytes) {
+            failTooLarge();
             return;
         }
         if (m_contentLength >= 0 && m_buffer.size() >= m_contentLength) {
@@ -243,6 +257,10 @@ private:
                 m_chunkPos = lineEnd + 2;
                 if (size == 0) {
                     finish(m_body);
+                    return;
+                }
+                if (size > maxBodyBytes - m_body.size()) {
+                    failTooLarge();
                     return;
                 }
                 m_chunkRemaining = size;

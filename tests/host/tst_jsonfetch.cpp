@@ -99,6 +99,12 @@ private:
         } else if (path == "/chunked") {
             socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "4\r\n[1, \r\n3;ext=1\r\n2, \r\n2\r\n3]\r\n0\r\n\r\n");
+        } else if (path == "/hugechunk") {
+            // A chunk size near the largest number; the connection stays open.
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "7ffffffffffffffe\r\n[1]\r\n");
+        } else if (path == "/hugelength") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000000000\r\n\r\n[1]");
         } else if (path == "/untilclose") {
             socket->write("HTTP/1.0 200 OK\r\n\r\n{\"closed\":true}");
             socket->disconnectFromHost();
@@ -198,6 +204,11 @@ void tst_JsonFetch::answers_data()
     QTest::newRow("not UTF-8") << "/latin1" << false << QJsonValue()
                                << "error decoding response body";
     QTest::newRow("body cut short") << "/cut" << false << QJsonValue() << "error reading a body";
+    // Refused as soon as announced, not held in memory or waited for.
+    QTest::newRow("huge chunk") << "/hugechunk" << false << QJsonValue()
+                                << "error reading a body from connection: body larger than 64 MiB";
+    QTest::newRow("huge length") << "/hugelength" << false << QJsonValue()
+                                 << "error reading a body from connection: body larger than 64 MiB";
 }
 
 void tst_JsonFetch::answers()
