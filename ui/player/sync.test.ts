@@ -162,10 +162,12 @@ describe("main and mini window through the relay", () => {
     w.main.s().setSleepTimer(5);
     const sent = w.main.host.called("relay_radio_state").length;
     for (let t = 100; t <= 3000; t += 100) {
-      w.scheduler.frame(t); // the spectrum keeps coming, so the mini has no reason to ask
+      w.scheduler.frame(t); // the spectrum keeps coming: the mini asks only to say it is there
       vi.advanceTimersByTime(100);
     }
-    expect(w.main.host.called("relay_radio_state").length - sent).toBe(3);
+    // A snapshot per sleep-timer tick, and the answer to the one keep-alive.
+    expect(w.mini.host.called("request_radio_state")).toHaveLength(2);
+    expect(w.main.host.called("relay_radio_state").length - sent).toBe(4);
     expect(w.mini.s().sleepTimer.active).toBe(false);
     w.mini.host.emit("radio-execute", "reboot"); // unknown commands are ignored
     expect(w.main.s().isPlaying).toBe(true);
@@ -223,7 +225,7 @@ describe("relay while the main window is hidden", () => {
   function wired() {
     const hub = new RelayHub();
     const scheduler = new ManualScheduler();
-    const demand = createHiddenRelayDemand();
+    const demand = createHiddenRelayDemand(() => Date.now());
     const main = makeEngine({
       host: new FakeHost(hub),
       startRelay: (store) => startSpectrumRelay(store, () => main.bridge, scheduler, demand),
@@ -263,7 +265,30 @@ describe("relay while the main window is hidden", () => {
     expect(w.sent()).toBe(4);
   });
 
-  it("a mini player that gets frames, or is stopped, does not ask again", async () => {
+  it("stops relaying within seconds once the mini player is gone without a word", async () => {
+    const w = wired();
+    await flush(10);
+    w.main.s().play();
+    w.main.audio().emit("playing");
+    w.scheduler.setHidden(true);
+    const stopMini = startMiniWindow({ radio: w.mini.store, getBridge: () => w.mini.bridge });
+    const run = async (ms: number) => {
+      for (let t = 0; t < ms; t += 100) {
+        w.scheduler.tickIntervals(); // the display-rate timer, frames reaching the mini
+        vi.advanceTimersByTime(100);
+        await flush(10);
+      }
+    };
+    await run(12000); // open, and playing: its keep-alives hold the relay
+    expect(w.scheduler.intervals.size).toBe(1);
+    const sent = w.sent();
+    stopMini(); // the system's close shortcut: the main window stays hidden
+    await run(6000);
+    expect(w.scheduler.intervals.size).toBe(0);
+    expect(w.sent() - sent).toBeLessThanOrEqual(50);
+  });
+
+  it("a mini player that gets frames, or is stopped, does not ask again before its keep-alive", async () => {
     const w = wired();
     const stopMini = startMiniWindow({ radio: w.mini.store, getBridge: () => w.mini.bridge });
     await flush(10);

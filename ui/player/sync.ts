@@ -155,7 +155,11 @@ export function browserScheduler(): FrameScheduler {
  * for state (which the host sends when it opens the mini player, and which the
  * mini page sends itself, also when frames stop reaching it while the stream
  * plays) turns the timer on; showing the main page turns it off again, since
- * animation frames then carry the relay.
+ * animation frames then carry the relay. A mini player that mirrors a playing
+ * stream repeats its request every `keepAliveMs`; when none has come for
+ * `relayDemandMs` the timer stops, so a mini player closed by the system's own
+ * close shortcut (which leaves the main window hidden, and tells its page
+ * nothing) does not leave the hidden page relaying to nobody all day.
  */
 export interface HiddenRelayDemand {
   wanted(): boolean;
@@ -164,18 +168,24 @@ export interface HiddenRelayDemand {
   onRequest(cb: () => void): () => void;
 }
 
-export function createHiddenRelayDemand(): HiddenRelayDemand {
-  let wanted = false;
+/** How often a mini player mirroring a playing stream says it still wants frames. */
+export const keepAliveMs = 2000;
+/** How long a hidden main page relays after the last request for state. */
+export const relayDemandMs = 5000;
+
+export function createHiddenRelayDemand(now: () => number = () => performance.now()): HiddenRelayDemand {
+  let askedAt: number | null = null;
+  const wanted = (): boolean => askedAt !== null && now() - askedAt < relayDemandMs;
   const listeners = new Set<() => void>();
   return {
-    wanted: () => wanted,
+    wanted,
     request: () => {
-      if (wanted) return;
-      wanted = true;
-      listeners.forEach((cb) => cb());
+      const already = wanted();
+      askedAt = now();
+      if (!already) listeners.forEach((cb) => cb());
     },
     reset: () => {
-      wanted = false;
+      askedAt = null;
     },
     onRequest: (cb) => {
       listeners.add(cb);
@@ -221,6 +231,15 @@ export function startFrameLoop(tick: () => void, scheduler: FrameScheduler, dema
     if (!stopped && frame === null && watchdog !== null) frame = scheduler.requestFrame(onFrame);
   };
 
+  // Hidden, the timer runs only while someone asks for the frames.
+  const hiddenTick = (): void => {
+    if (demand && !demand.wanted()) {
+      stopTimer();
+      return;
+    }
+    tick();
+  };
+
   const checkFrames = (): void => {
     if (framesSinceCheck === 0 && timer === null) timer = scheduler.setInterval(tick, frameMs);
     framesSinceCheck = 0;
@@ -236,7 +255,7 @@ export function startFrameLoop(tick: () => void, scheduler: FrameScheduler, dema
     framesSinceCheck = 0;
     if (stopped) return;
     if (scheduler.isHidden()) {
-      if (!demand || demand.wanted()) timer = scheduler.setInterval(tick, frameMs);
+      if (!demand || demand.wanted()) timer = scheduler.setInterval(hiddenTick, frameMs);
     } else {
       demand?.reset();
       watchdog = scheduler.setInterval(checkFrames, frameWatchdogMs);
@@ -332,11 +351,18 @@ export function startMiniWindow({ radio, getBridge }: MiniWindowDeps): () => voi
   void registered.then(() => {
     if (!torndown) ask();
   });
-  // A hidden main page relays only after a request (see HiddenRelayDemand);
-  // if it was shown and hidden again while this window stayed open, the
-  // spectrum stops, and asking again starts it.
+  // A hidden main page relays only while requests come (see HiddenRelayDemand):
+  // a playing mini player repeats its request now and then, and asks at once
+  // when the spectrum stops (the main window was shown and hidden again while
+  // this window stayed open).
+  let sinceAsked = 0;
   const stallWatch = setInterval(() => {
-    if (framesSeen === 0 && radio.getState().isPlaying) ask();
+    const playing = radio.getState().isPlaying;
+    sinceAsked = playing ? sinceAsked + frameStallMs : 0;
+    if (playing && (framesSeen === 0 || sinceAsked >= keepAliveMs)) {
+      ask();
+      sinceAsked = 0;
+    }
     framesSeen = 0;
   }, frameStallMs);
   return () => {
