@@ -293,6 +293,16 @@ describe("audio graph", () => {
     e.s().play();
     el.emit("pause"); // the player's own pause, reported only after the new start
     expect(ctx.state).toBe("running");
+
+    // The server ends the stream cleanly: the element plays out and ends.
+    el.emit("playing");
+    el.emit("waiting");
+    el.ended = true;
+    el.paused = true;
+    el.emit("pause");
+    el.emit("ended");
+    expect(flags(e)).toMatchObject({ isPlaying: false, isBuffering: false });
+    expect(ctx.state).toBe("suspended");
   });
 });
 

@@ -224,6 +224,13 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         // start has overtaken finds the element playing again.
         if (streamWanted && get().audioElement === el && el.paused && !el.ended) restGraph();
       });
+      // A live stream that the server ends cleanly plays out what it has and
+      // ends: the "pause" before it has stopped the player; the graph rests too.
+      el.addEventListener("ended", () => {
+        if (!streamWanted || get().audioElement !== el) return;
+        restGraph();
+        set({ isBuffering: false });
+      });
       el.addEventListener("waiting", () => set({ isBuffering: true }));
       el.addEventListener("canplay", () => set({ isBuffering: false }));
       el.addEventListener("error", () => {
