@@ -48,3 +48,39 @@ test("three slides wrap around both ways, dots pick a slide, and the timer moves
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
   expect((await app.calls("shell:open"))[0].args?.url).toMatch(/\/promo-2$/);
 });
+
+test("keyboard focus follows the carousel: to the new slide's link, else to Next, never left on a hidden slide", async () => {
+  // Slides: track artwork, Banner 1, Banner 2, then the history's artwork (no links).
+  const app = await openApp({ fetchJson: { "/promotion/ads.json": promotions({ banners: [banner(1), banner(2)] }) } });
+  await holdCarouselTimer(app);
+  await app.until(() => document.querySelectorAll('[data-testid="carousel-slide-link"]').length === 2);
+  const focused = () =>
+    app.page.evaluate(() => {
+      const el = document.activeElement as HTMLElement;
+      return { id: el.dataset.testid, current: el.closest("[data-current]")?.getAttribute("data-current") ?? null };
+    });
+
+  // Focus elsewhere on the page is left alone.
+  await app.page.focus('[data-testid="hero-play"]');
+  await stepCarousel(app);
+  await app.waitAttr("carousel", "data-position", "1");
+  expect(await focused()).toEqual({ id: "hero-play", current: null });
+
+  // On Banner 1's link when the timer moves on: the focus goes to Banner 2's link,
+  // and Enter opens Banner 2, the one on screen.
+  await app.page.focus('[data-current="true"] [data-testid="carousel-slide-link"]');
+  await stepCarousel(app);
+  await app.waitAttr("carousel", "data-position", "2");
+  expect(await focused()).toEqual({ id: "carousel-slide-link", current: "true" });
+  await app.page.keyboard.press("Enter");
+  await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
+  expect((await app.calls("shell:open")).map((c) => c.args?.url)).toEqual([expect.stringMatching(/\/promo-2$/)]);
+
+  // The next slide is a track without a link: the focus waits on Next.
+  await stepCarousel(app);
+  await app.waitAttr("carousel", "data-position", "3");
+  expect(await focused()).toEqual({ id: "carousel-next", current: null });
+  await app.page.keyboard.press("Enter");
+  await app.waitAttr("carousel", "data-position", "4");
+  expect(await app.calls("shell:open")).toHaveLength(1);
+});

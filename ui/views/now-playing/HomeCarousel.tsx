@@ -1,5 +1,5 @@
 import { ChevronLeft, ChevronRight, ExternalLink } from "lucide-preact";
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { LazyImage } from "./LazyImage";
 import type { CarouselSlide } from "./slides";
 
@@ -46,6 +46,22 @@ function Slide({ slide, current, openLink }: { slide: CarouselSlide; current: bo
   );
 }
 
+// A slide that stops being current turns invisible and leaves the tab order,
+// but an element in it keeps the keyboard focus, and Enter would still open
+// the hidden banner. The focus moves to the new slide's link, or to Next when
+// that slide has none; the page is not scrolled to it, as the move was not the
+// user's.
+function keepFocusOnScreen(carousel: HTMLElement | null) {
+  const focused = document.activeElement;
+  if (!carousel || !focused) return;
+  const slide = focused.closest(".carousel__slide");
+  if (!slide || !carousel.contains(slide) || slide.classList.contains("carousel__slide--current")) return;
+  const target =
+    carousel.querySelector<HTMLElement>(".carousel__slide--current .carousel__link") ??
+    carousel.querySelector<HTMLElement>(".carousel__arrow--next");
+  target?.focus({ preventScroll: true });
+}
+
 // Slides are keyed by position: a slide whose picture changes keeps its image,
 // which takes the new address without fading in again.
 // One slide at a time; with more than one, a timer moves on every 5 s and is
@@ -54,6 +70,7 @@ function Slide({ slide, current, openLink }: { slide: CarouselSlide; current: bo
 export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
   const count = slides.length;
   const [position, setPosition] = useState(0);
+  const box = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     // A shrunken list would leave no slide current until the next step;
@@ -64,11 +81,13 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
     return () => clearInterval(timer);
   }, [count]);
 
-  if (count === 0) return null;
   const current = position < count ? position : 0;
+  useLayoutEffect(() => keepFocusOnScreen(box.current), [current]);
+
+  if (count === 0) return null;
 
   return (
-    <div class="carousel" data-testid="carousel" data-position={current}>
+    <div class="carousel" data-testid="carousel" data-position={current} ref={box}>
       {/* The rounded clip holds the slides only: the arrows' background blur
           under a rounded clip makes a software compositor redraw the whole
           window on every frame. */}
