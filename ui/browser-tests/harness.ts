@@ -32,6 +32,8 @@ export interface AppOptions extends Partial<FakeHostConfig> {
   /** Body of the now-playing service; null answers 503. */
   nowPlaying?: unknown;
   viewport?: { width: number; height: number };
+  /** Addresses starting with one of these are refused, as by a server that is down. */
+  unreachable?: string[];
 }
 
 let shared: Browser | null = null;
@@ -186,7 +188,12 @@ export async function openApp(opts: AppOptions = {}): Promise<App> {
 
   const base = inject("baseUrl");
   await page.setRequestInterception(true);
-  page.on("request", (req) => void answerRequest(req, base, nowPlaying));
+  const unreachable = opts.unreachable ?? [];
+  page.on("request", (req) =>
+    unreachable.some((prefix) => req.url().startsWith(prefix))
+      ? void req.abort("connectionrefused")
+      : void answerRequest(req, base, nowPlaying),
+  );
 
   const url = `${base}/index.html${opts.hash ?? ""}`;
   const app = new App(page, url);

@@ -5,6 +5,8 @@ test("speaker glyph and percentage follow the volume; muted shows 0 and a slider
   const app = await openApp({ storage: { ilvo_volume: "0.49" } });
   await app.waitText("player-percent", "49%");
   expect(await app.attr("player-mute", "data-glyph")).toBe("low");
+  // Read out as the percentage shown, not the slider's 0–1 value.
+  expect(await app.attr("player-volume", "aria-valuetext")).toBe("49%");
   expect(await app.page.$eval(app.sel("player-volume"), (n) => (n as HTMLInputElement).value)).toBe("0.49");
 
   await app.setRange("player-volume", 0.5);
@@ -17,6 +19,7 @@ test("speaker glyph and percentage follow the volume; muted shows 0 and a slider
   await app.waitText("player-percent", "0%");
   expect(await app.attr("player-mute", "data-glyph")).toBe("muted");
   expect(await app.page.$eval(app.sel("player-volume"), (n) => (n as HTMLInputElement).value)).toBe("0");
+  expect(await app.attr("player-volume", "aria-valuetext")).toBe("Muted");
 
   // Moving the slider while muted ends the mute.
   await app.setRange("player-volume", 0.3);

@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { hosts, openApp } from "./harness";
+import { hosts, openApp, station } from "./harness";
 import { count, openTab, texts, waitContent } from "./screens";
 
 test("each tab shows its own view, and coming home loads the promotions again", async () => {
@@ -71,4 +71,12 @@ test("each tab shows its own view, and coming home loads the promotions again", 
     () => (window as any).__hostCalls.filter((c: any) => String(c.args?.url).endsWith("/promotion/ads.json")).length === 2,
   );
   await app.page.waitForSelector('[data-testid="notices-marquee"]');
+});
+
+test("a hosting badge that cannot be fetched gives way to its name, still a link", async () => {
+  const app = await openApp({ unreachable: [station.content.hostingBadge] });
+  await openTab(app, "settings");
+  expect(await app.text("hosting-badge-text")).toBe("Hosting");
+  expect(await app.page.$('[data-testid="hosting-badge"] img')).toBeNull();
+  expect(await app.attr("hosting-badge", "href")).toBe("https://hosting.example/?ref=ilvofm");
 });

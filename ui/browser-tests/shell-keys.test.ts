@@ -110,3 +110,56 @@ test("in the mini player Space asks the main window to play", async () => {
   await new Promise((r) => setTimeout(r, 150));
   expect((await app.calls()).slice(calls)).toEqual([]);
 });
+
+test("an open dialog holds the keyboard: it takes the focus, Tab stays inside, closing gives the focus back", async () => {
+  const app = await openApp({ platform: "win32" });
+  await app.waitText("player-title", "River of Lanterns");
+  const focused = () => app.page.evaluate(() => document.activeElement?.getAttribute("data-testid") ?? document.activeElement?.tagName);
+  await app.page.focus(app.sel("control-sleep"));
+  await app.page.keyboard.press("Enter");
+  await app.page.waitForSelector(app.sel("sleep-dialog"));
+  expect(await focused()).toBe("sleep-dialog");
+  const seen = new Set<string | undefined>();
+  for (let i = 0; i < 12; i++) {
+    await app.page.keyboard.press("Tab");
+    seen.add(await focused());
+  }
+  expect([...seen].every((id) => typeof id === "string" && id.startsWith("sleep-"))).toBe(true);
+  expect(seen.has("sleep-close") && seen.has("sleep-set")).toBe(true);
+  await app.page.keyboard.down("Shift");
+  await app.page.keyboard.press("Tab");
+  await app.page.keyboard.up("Shift");
+  expect(await focused()).toMatch(/^sleep-/);
+  await app.page.keyboard.press("Escape");
+  await app.waitGone("sleep-dialog");
+  expect(await focused()).toBe("control-sleep");
+
+  // The update dialog opens by itself: it takes the focus from the page behind it.
+  await answerUpdateCheck(app, update);
+  await openTab(app, "settings");
+  await app.page.waitForSelector(app.sel("update-dialog"));
+  await app.page.keyboard.press("Tab");
+  expect(await focused()).toBe("update-download");
+  await app.page.keyboard.press("Tab");
+  await app.page.keyboard.press("Tab");
+  expect(await focused()).toBe("update-download");
+});
+
+test("a long changelog scrolls inside the update dialog, whose buttons stay in reach", async () => {
+  const app = await openApp({ platform: "win32", viewport: { width: 800, height: 600 } });
+  const long = { ...update, data: { ...update.data, changelog: { features: Array.from({ length: 40 }, (_, i) => `Feature ${i + 1}`) } } };
+  await answerUpdateCheck(app, long);
+  await openTab(app, "settings");
+  await app.page.waitForSelector(app.sel("update-dialog"));
+  const box = await app.page.$eval(".update-box", (b) => {
+    const r = b.getBoundingClientRect();
+    return { top: r.top, bottom: r.bottom, scrolls: b.scrollHeight > b.clientHeight, name: b.getAttribute("aria-labelledby") };
+  });
+  expect(box.top).toBeGreaterThanOrEqual(0);
+  expect(box.bottom).toBeLessThanOrEqual(600);
+  expect(box.scrolls).toBe(true);
+  expect(await app.page.$eval(`#${box.name}`, (n) => n.textContent)).toBe("New Version Available");
+  await app.page.$eval(".update-box", (b) => b.scrollTo(0, b.scrollHeight));
+  await app.click("update-later");
+  await app.waitGone("update-dialog");
+});

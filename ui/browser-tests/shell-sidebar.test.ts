@@ -76,3 +76,18 @@ test.each([
   await app.until(() => document.documentElement.className === "theme-dark");
   expect((await app.storage()).ilvo_theme).toBe("dark");
 });
+
+test("in the shortest window the controls are a scroll away, and the menu shows that it scrolls", async () => {
+  const app = await openApp({ viewport: { width: 800, height: 600 } });
+  // These tests run with scrollbars hidden; what counts is that the menu does
+  // not hide its own, as the scrolling views do.
+  const nav = await app.page.$eval(".side-nav", (n) => ({
+    overflows: n.scrollHeight > n.clientHeight,
+    bar: getComputedStyle(n).scrollbarWidth,
+  }));
+  expect(nav.overflows).toBe(true);
+  expect(nav.bar).not.toBe("none");
+  await app.page.$eval(app.sel("control-mini"), (b) => b.scrollIntoView());
+  await app.click("control-mini");
+  expect((await app.calls("create_mini_player")).length).toBe(1);
+});

@@ -144,6 +144,7 @@ function VolumeControl() {
         onInput={(e) => radioStore.getState().setVolume(Number((e.currentTarget as HTMLInputElement).value))}
         data-testid="player-volume"
         aria-label="Volume"
+        aria-valuetext={isMuted ? "Muted" : `${Math.round(shown * 100)}%`}
       />
       <span class="pb-percent" data-testid="player-percent">{`${Math.round(shown * 100)}%`}</span>
     </div>

@@ -296,10 +296,25 @@ function AboutSection() {
       {/* An ordinary link: the host keeps foreign pages out of the window and
           opens web addresses in the system browser instead. */}
       <a class="settings-badge" href={defaultStationConfig.social.hosting} data-testid="hosting-badge">
-        <img src={stationContent.hostingBadge} alt="Hosting" />
+        <HostingBadge />
       </a>
     </Section>
   );
+}
+
+// The badge picture comes from the provider's server; offline, or once the
+// provider moves it, a broken-picture mark would stand there. Its name stands
+// in instead, drawn like the page's other small links.
+function HostingBadge() {
+  const [failed, setFailed] = useState(false);
+  if (failed)
+    return (
+      <span class="settings-badge__text" data-testid="hosting-badge-text">
+        <Cloud size={14} />
+        Hosting
+      </span>
+    );
+  return <img src={stationContent.hostingBadge} alt="Hosting" onError={() => setFailed(true)} />;
 }
 
 // ---- view ------------------------------------------------------------------

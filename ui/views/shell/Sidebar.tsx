@@ -110,7 +110,7 @@ export function Sidebar() {
           <div class="side-sub">Online Radio</div>
         </div>
       </div>
-      <nav class="side-nav scroll-hidden">
+      <nav class="side-nav">
         <SectionLabel>Menu</SectionLabel>
         <TabButtons />
         <div class="side-divider" />

@@ -107,3 +107,63 @@ export function useEscape(onEscape: () => void): void {
     };
   }, []);
 }
+
+// ---------------------------------------------------------------------------
+// Dialog focus: an open dialog takes the keyboard focus, Tab stays inside the
+// dialog on top, and closing it gives the focus back to where it was. Without
+// this, Tab walked the controls behind the backdrop and Space pressed them.
+// ---------------------------------------------------------------------------
+
+const focusableSelector =
+  'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+const modalStack: HTMLElement[] = [];
+
+function focusables(box: HTMLElement): HTMLElement[] {
+  return Array.from(box.querySelectorAll<HTMLElement>(focusableSelector)).filter((el) => el.getClientRects().length > 0);
+}
+
+function onTabKey(e: KeyboardEvent): void {
+  const box = modalStack[modalStack.length - 1];
+  if (e.key !== "Tab" || !box || e.ctrlKey || e.altKey || e.metaKey) return;
+  const items = focusables(box);
+  const active = document.activeElement;
+  const inside = active instanceof HTMLElement && box.contains(active) && active !== box;
+  if (items.length === 0) {
+    e.preventDefault();
+    box.focus();
+    return;
+  }
+  const first = items[0];
+  const last = items[items.length - 1];
+  if (e.shiftKey && (!inside || active === first)) {
+    e.preventDefault();
+    last.focus();
+  } else if (!e.shiftKey && (!inside || active === last)) {
+    e.preventDefault();
+    first.focus();
+  }
+}
+
+/**
+ * For a dialog's box (given `tabIndex={-1}`): focused when the dialog opens,
+ * Tab kept inside it while it is on top, the focus handed back on close to
+ * the control that had it, if that is still there.
+ */
+export function useModalFocus(box: { current: HTMLElement | null }): void {
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    if (modalStack.length === 0) document.addEventListener("keydown", onTabKey);
+    modalStack.push(el);
+    el.focus({ preventScroll: true });
+    return () => {
+      modalStack.splice(modalStack.indexOf(el), 1);
+      if (modalStack.length === 0) document.removeEventListener("keydown", onTabKey);
+      const focusLeftWithDialog = !document.activeElement || document.activeElement === document.body || el.contains(document.activeElement);
+      const back = modalStack[modalStack.length - 1] ?? opener;
+      if (focusLeftWithDialog && back?.isConnected) back.focus({ preventScroll: true });
+    };
+  }, []);
+}

@@ -1,7 +1,7 @@
-import { useState } from "preact/hooks";
+import { useRef, useState } from "preact/hooks";
 import { Clock, Moon, X } from "lucide-preact";
 import { radioStore, useStore } from "../../player";
-import { useEscape } from "../shell/keys";
+import { useEscape, useModalFocus } from "../shell/keys";
 import { uiStore } from "../ui-store";
 import { clampMinutes, CUSTOM_MAX, CUSTOM_MIN, CUSTOM_START, formatRemaining, QUICK_SETS } from "./remaining";
 import "./sleep-dialog.css";
@@ -42,10 +42,20 @@ function ActivePanel() {
 export function SleepTimerDialog() {
   const active = useStore(radioStore, (s) => s.sleepTimer.active);
   const [minutes, setMinutes] = useState(CUSTOM_START);
+  const box = useRef<HTMLDivElement>(null);
   useEscape(close);
+  useModalFocus(box);
   return (
     <div class="sd-backdrop" onClick={(e) => e.target === e.currentTarget && close()} data-testid="sleep-backdrop">
-      <div class="sd-box" role="dialog" aria-modal="true" aria-labelledby="sd-title" data-testid="sleep-dialog">
+      <div
+        ref={box}
+        class="sd-box"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="sd-title"
+        tabIndex={-1}
+        data-testid="sleep-dialog"
+      >
         <div class="sd-header">
           <div class="sd-header-icon">
             <Moon size={16} />
@@ -82,6 +92,7 @@ export function SleepTimerDialog() {
               onInput={(e) => setMinutes(clampMinutes(Number((e.currentTarget as HTMLInputElement).value)))}
               data-testid="sleep-slider"
               aria-label="Custom minutes"
+              aria-valuetext={`${minutes} minutes`}
             />
             <div class="sd-custom-row">
               <div>

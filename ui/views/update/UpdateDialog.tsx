@@ -1,4 +1,5 @@
-import { useEscape } from "../shell/keys";
+import { useRef } from "preact/hooks";
+import { useEscape, useModalFocus } from "../shell/keys";
 import { asText, changelogFeatures, type UpdateInfo } from "./update";
 import "./update.css";
 
@@ -23,11 +24,13 @@ function openDownload(address: string): void {
 // colours live in update.css under prefers-color-scheme).
 export function UpdateDialog({ info, onLater }: UpdateDialogProps) {
   const features = changelogFeatures(info);
+  const box = useRef<HTMLDivElement>(null);
   useEscape(onLater);
+  useModalFocus(box);
   return (
     <div class="update-overlay" data-testid="update-dialog">
-      <div class="update-box" role="dialog" aria-modal="true">
-        <div>New Version Available</div>
+      <div ref={box} class="update-box" role="dialog" aria-modal="true" aria-labelledby="update-title" tabIndex={-1}>
+        <div id="update-title">New Version Available</div>
         <div data-testid="update-current">
           Current Version: <b>{asText(info.current_version)}</b>
         </div>
