@@ -1,6 +1,6 @@
 import { Disc3, Headphones, Music, Pause, Play, SignalHigh, Users } from "lucide-preact";
 import type { ComponentChildren } from "preact";
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { getBridge, radioStore, useStore } from "../../player";
 import type { HistoryEntry, NowPlayingInfo } from "../../player/nowPlaying";
 import { promotionsUrl, stationContent } from "../../player/station";
@@ -159,11 +159,37 @@ function RecentCard({ entry }: { entry: HistoryEntry }) {
   );
 }
 
+// A mouse has only a vertical wheel, and the row hides its scrollbar: over the
+// row, the wheel turns sideways while the row can still move that way, and
+// goes back to the page at either end. Sideways wheels and touchpad swipes
+// (mostly deltaX) are the browser's own.
+function wheelRowSideways(event: WheelEvent) {
+  const row = event.currentTarget as HTMLElement;
+  if (event.ctrlKey || Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
+  // Wheels that count in lines or pages are turned into pixels.
+  const unit = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? 16 : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? row.clientWidth : 1;
+  const step = event.deltaY * unit;
+  const room = step > 0 ? row.scrollWidth - row.clientWidth - row.scrollLeft : row.scrollLeft;
+  // Less than a pixel left counts as the end: scroll positions can be fractional.
+  if (room < 1) return;
+  event.preventDefault();
+  row.scrollLeft += step;
+}
+
 function RecentlyPlayed({ history }: { history: readonly HistoryEntry[] }) {
+  const row = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = row.current;
+    if (!element) return;
+    // Not passive: the handler takes the wheel from the page.
+    element.addEventListener("wheel", wheelRowSideways, { passive: false });
+    return () => element.removeEventListener("wheel", wheelRowSideways);
+  }, []);
+
   return (
     <section class="recent" data-testid="recently-played">
       <h2 class="np-heading">Recently Played</h2>
-      <div class="recent__row">
+      <div class="recent__row" ref={row}>
         {history.slice(0, recentStripLimit).map((entry, i) => (
           <RecentCard key={i} entry={entry} />
         ))}
