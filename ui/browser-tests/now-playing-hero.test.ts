@@ -42,3 +42,28 @@ test("one listener reads \"1 listeners\"; no album line without an album", async
   expect(await app.exists("hero-album")).toBe(false);
   expect(await app.exists("hero-artwork-image")).toBe(true);
 });
+
+test("long unbroken title, artist and album wrap inside the details column instead of being cut", async () => {
+  const doc = fixture("now-playing.json");
+  doc.now_playing.song.title = "Orin_and_the_Low_Tide_-_Ferry_at_Dusk_(Extended_Session)_Recorded_Live_at_the_Valley_Hall";
+  doc.now_playing.song.artist = "Orin_and_the_Low_Tide_featuring_the_Lunvar_Valley_Harbour_Choir_and_String_Quartet";
+  doc.now_playing.song.album = "Ferry_at_Dusk_(Extended_Sessions_and_Live_Recordings_from_the_Valley_Hall,_Volume_Two)";
+  const app = await openApp({ nowPlaying: doc, viewport: { width: 1000, height: 800 } });
+  await app.waitText("hero-title", doc.now_playing.song.title);
+  const fit = await app.page.evaluate(() => {
+    const column = document.querySelector(".hero-details")!.getBoundingClientRect();
+    return ["hero-title", "hero-artist", "hero-album"].map((id) => {
+      const el = document.querySelector(`[data-testid="${id}"]`) as HTMLElement;
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      const text = range.getBoundingClientRect();
+      const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.bottom))).size;
+      return { id, inside: text.right <= column.right + 0.5 && el.scrollWidth <= el.clientWidth, wraps: lines > 1 };
+    });
+  });
+  expect(fit).toEqual([
+    { id: "hero-title", inside: true, wraps: true },
+    { id: "hero-artist", inside: true, wraps: true },
+    { id: "hero-album", inside: true, wraps: true },
+  ]);
+});
