@@ -20,6 +20,24 @@ test("active notices run in one line joined by the bullet, twice over", async ()
   expect(line).toBe(`${joined}${"\u00a0".repeat(6)}${joined}`);
   const animation = await app.page.$eval('[data-testid="notices-text"]', (n) => getComputedStyle(n).animationName);
   expect(animation).toBe("marquee-scroll");
+
+  // The line moves left by half its width; that half must end exactly where the
+  // second copy begins, or the loop jolts back by the difference.
+  const seam = await app.page.$eval(
+    '[data-testid="notices-text"]',
+    (n, secondCopy) => {
+      const el = n as HTMLElement;
+      el.style.animation = "none";
+      const range = document.createRange();
+      range.setStart(el.firstChild!, secondCopy);
+      range.setEnd(el.firstChild!, secondCopy + 1);
+      const box = el.getBoundingClientRect();
+      return { half: box.width / 2, secondCopy: range.getBoundingClientRect().left - box.left };
+    },
+    joined.length + 6,
+  );
+  expect(seam.secondCopy).toBeGreaterThan(100);
+  expect(Math.abs(seam.half - seam.secondCopy)).toBeLessThan(0.5);
 });
 
 test("a feed without active notices shows no marquee", async () => {

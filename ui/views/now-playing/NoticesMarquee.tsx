@@ -5,8 +5,10 @@ export const noticeSeparator = "   •   ";
 // Six no-break spaces between the two copies, so the loop reads as one line.
 const copyGap = "\u00a0".repeat(6);
 
-// The text runs twice and moves left by half its width, so the second copy
-// takes the place of the first without a jump.
+// The text runs twice and moves left by half its width. The style sheet adds
+// the same gap once more after the second copy, so that half is exactly one
+// text and one gap and the second copy takes the place of the first without a
+// jump; the element's own text stays the two copies and the gap between.
 export function marqueeLine(notices: readonly Notice[]): string {
   const joined = notices.map((notice) => notice.text).join(noticeSeparator);
   return `${joined}${copyGap}${joined}`;
