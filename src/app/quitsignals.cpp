@@ -1,5 +1,7 @@
 #include "app/quitsignals.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -39,6 +41,8 @@ extern "C" void forwardSignal(int signalNumber)
 QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
     if (s_pipe[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, s_pipe) != 0)
         return;
     // Not handed on to the engine's helper processes or anything the player opens.
@@ -91,10 +95,21 @@ QuitSignals::~QuitSignals()
 QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 QuitSignals::~QuitSignals() = default;
 
 #endif
+
+bool QuitSignals::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        emit quitRequested(0);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 } // namespace ilvo

@@ -21,6 +21,7 @@ constexpr qsizetype maxHeaderBytes = 64 * 1024;
 // sends more than this is not sending one of them, and the host would hold
 // all of it in memory.
 constexpr qlonglong maxBodyBytes = 64 * 1024 * 1024;
+constexpr qsizetype maxChunkLineBytes = 4 * 1024;
 
 bool isWebAddress(const QUrl &url)
 {
@@ -243,6 +244,13 @@ private:
         for (;;) {
             if (m_chunkRemaining < 0) {
                 const qsizetype lineEnd = m_buffer.indexOf("\r\n", m_chunkPos);
+                // A size line is a few digits and perhaps an extension; one
+                // that never ends would otherwise be gathered without bound.
+                if ((lineEnd < 0 ? m_buffer.size() : lineEnd) - m_chunkPos > maxChunkLineBytes) {
+                    fail(
+                        QStringLiteral("error reading a body from connection: invalid chunk size"));
+                    return;
+                }
                 if (lineEnd < 0)
                     break;
                 const QByteArray sizeText

@@ -152,17 +152,28 @@ void WebWindow::closeEvent(QCloseEvent *event)
     }
 }
 
+int nextReloadDelayMs(int previousMs, qint64 aliveMs)
+{
+    constexpr qint64 repeatWindowMs = 10000;
+    constexpr int maxDelayMs = 30000;
+    if (aliveMs < 0 || aliveMs >= repeatWindowMs)
+        return 0;
+    return qBound(1000, previousMs * 2, maxDelayMs);
+}
+
 void WebWindow::handleRenderProcessTerminated()
 {
     // A renderer that dies again right after a reload would otherwise be
-    // restarted in a tight loop: wait longer after each quick repeat.
-    if (m_sinceCrash.isValid() && m_sinceCrash.elapsed() < kCrashRepeatWindowMs)
-        m_reloadDelayMs = qBound(1000, m_reloadDelayMs * 2, kMaxReloadDelayMs);
-    else
-        m_reloadDelayMs = 0;
-    m_sinceCrash.start();
+    // restarted in a tight loop: wait longer after each quick repeat. The
+    // page's life counts from its reload, not from the crash before it, or
+    // the wait itself would make every repeat look like a long life.
+    m_reloadDelayMs = nextReloadDelayMs(
+        m_reloadDelayMs, m_sinceReload.isValid() ? m_sinceReload.elapsed() : -1);
     // Reload outside the signal: the page is still tearing down its renderer here.
-    QTimer::singleShot(m_reloadDelayMs, this, [this] { m_view->reload(); });
+    QTimer::singleShot(m_reloadDelayMs, this, [this] {
+        m_sinceReload.start();
+        m_view->reload();
+    });
 }
 
 // ---- edges, drag and zoom -------------------------------------------------

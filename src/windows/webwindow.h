@@ -80,11 +80,17 @@ private:
     // The page's own cursor while ours shows a resize edge.
     std::optional<QCursor> m_pageCursor;
     QPointer<QWidget> m_cursorTarget;
-    // Renderer crashes: time since the last one and the wait before reloading.
-    static constexpr int kCrashRepeatWindowMs = 10000;
-    static constexpr int kMaxReloadDelayMs = 30000;
-    QElapsedTimer m_sinceCrash;
+    // Renderer crashes: how long the page lived since the last reload, and
+    // the wait before reloading.
+    QElapsedTimer m_sinceReload;
     int m_reloadDelayMs = 0;
 };
+
+// The wait before reloading a page whose renderer died, after `previousMs`
+// before the last reload and a life of `aliveMs` since it (negative: the page
+// was never reloaded after a crash). A page that dies again within 10 s of
+// its reload waits twice as long each time, from 1 s up to 30 s; one that
+// lived longer is reloaded at once.
+int nextReloadDelayMs(int previousMs, qint64 aliveMs);
 
 } // namespace ilvo

@@ -103,6 +103,11 @@ private:
             // A chunk size near the largest number; the connection stays open.
             socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "7ffffffffffffffe\r\n[1]\r\n");
+        } else if (path == "/endlesschunkline") {
+            // A chunk-size line that never ends, sent in pieces.
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (int i = 0; i < 3; ++i)
+                socket->write(QByteArray(4096, '1'));
         } else if (path == "/hugelength") {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000000000\r\n\r\n[1]");
         } else if (path == "/untilclose") {
@@ -207,6 +212,9 @@ void tst_JsonFetch::answers_data()
     // Refused as soon as announced, not held in memory or waited for.
     QTest::newRow("huge chunk") << "/hugechunk" << false << QJsonValue()
                                 << "error reading a body from connection: body larger than 64 MiB";
+    QTest::newRow("endless chunk-size line")
+        << "/endlesschunkline" << false << QJsonValue()
+        << "error reading a body from connection: invalid chunk size";
     QTest::newRow("huge length") << "/hugelength" << false << QJsonValue()
                                  << "error reading a body from connection: body larger than 64 MiB";
 }

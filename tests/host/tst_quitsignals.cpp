@@ -1,7 +1,10 @@
 #include "app/quitsignals.h"
 
+#include <QCloseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <csignal>
 
 using namespace ilvo;
@@ -12,7 +15,46 @@ class tst_QuitSignals : public QObject
 private slots:
     void terminationSignalsArriveOnTheEventLoop();
     void ignoredSignalsStayIgnored();
+    void sessionQuitGetsThroughAWindowThatStays();
 };
+
+namespace {
+
+// The main window without a tray: closing it only minimises it.
+class StayingWindow : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        closeRequests++;
+    }
+
+public:
+    int closeRequests = 0;
+};
+
+} // namespace
+
+void tst_QuitSignals::sessionQuitGetsThroughAWindowThatStays()
+{
+    StayingWindow window;
+    window.show();
+    QuitSignals watcher;
+    QSignalSpy spy(&watcher, &QuitSignals::quitRequested);
+    connect(&watcher, &QuitSignals::quitRequested, qApp, [] { QCoreApplication::exit(0); });
+    // What the session manager's "die" becomes, delivered only while the
+    // application runs: Qt on its own would ask the window to close, be
+    // refused, and carry on running.
+    QTimer::singleShot(0, qApp, [] {
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    });
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toInt(), 0);
+    QCOMPARE(window.closeRequests, 0);
+}
 
 void tst_QuitSignals::terminationSignalsArriveOnTheEventLoop()
 {
@@ -62,5 +104,5 @@ void tst_QuitSignals::ignoredSignalsStayIgnored()
 #endif
 }
 
-QTEST_GUILESS_MAIN(tst_QuitSignals)
+QTEST_MAIN(tst_QuitSignals)
 #include "tst_quitsignals.moc"

@@ -50,7 +50,26 @@ private slots:
     void cpuRenderersAreToldFromGpus();
     void windowIconSizes_data();
     void windowIconSizes();
+    void crashedPagesWaitLongerEachQuickRepeat();
 };
+
+void tst_WindowService::crashedPagesWaitLongerEachQuickRepeat()
+{
+    // A page whose renderer dies 2 s after every reload: the wait doubles up
+    // to 30 s and stays there, however long the waits themselves were.
+    QList<int> waits;
+    int wait = 0;
+    qint64 alive = -1; // the first crash: never reloaded before
+    for (int i = 0; i < 8; ++i) {
+        wait = nextReloadDelayMs(wait, alive);
+        waits << wait;
+        alive = 2000;
+    }
+    QCOMPARE(waits, (QList<int> { 0, 1000, 2000, 4000, 8000, 16000, 30000, 30000 }));
+    // Ten seconds of life after its reload make the next crash a new one.
+    QCOMPARE(nextReloadDelayMs(30000, 9999), 30000);
+    QCOMPARE(nextReloadDelayMs(30000, 10000), 0);
+}
 
 void tst_WindowService::mainWindowIsMadeAsConfigured()
 {
