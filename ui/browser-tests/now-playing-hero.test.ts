@@ -67,3 +67,24 @@ test("long unbroken title, artist and album wrap inside the details column inste
     { id: "hero-album", inside: true, wraps: true },
   ]);
 });
+
+test("names beyond basic latin are drawn in the player's own faces, fetched only when such a name shows", async () => {
+  const loadedExt = (app: Awaited<ReturnType<typeof openApp>>) =>
+    app.page.evaluate(() =>
+      [...document.fonts].filter((f) => f.unicodeRange.startsWith("U+100") && f.status === "loaded").map((f) => f.family),
+    );
+  const plain = await openApp();
+  await plain.waitText("hero-title", "River of Lanterns");
+  await plain.page.evaluate(() => document.fonts.ready);
+  expect(await loadedExt(plain)).toEqual([]);
+
+  const doc = fixture("now-playing.json");
+  doc.now_playing.song.title = "Rusalka: Měsíčku na nebi hlubokém";
+  doc.now_playing.song.artist = "Antonín Dvořák";
+  const app = await openApp({ nowPlaying: doc });
+  await app.waitText("hero-artist", "Antonín Dvořák");
+  await app.page.evaluate(() => document.fonts.ready);
+  const families = await loadedExt(app);
+  expect(families.some((f) => f.includes("Cormorant Garamond"))).toBe(true); // the title
+  expect(families.some((f) => f.includes("DM Sans"))).toBe(true); // the artist
+});
