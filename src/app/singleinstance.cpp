@@ -85,6 +85,7 @@ void SingleInstance::closeServer()
         return;
     m_server->close();
     delete m_server;
+    m_nameHold.reset();
     // A launch from now on waits for the lock instead of knocking at a closed door.
     if (namedServer() == m_serverName)
         QFile::remove(namePath());
@@ -215,6 +216,8 @@ Result<void> SingleInstance::listen()
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::handleConnection);
     m_server = server;
     m_serverName = name;
+    m_nameHold = std::make_unique<QFile>(namePath());
+    (void)m_nameHold->open(QIODevice::ReadOnly);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 
+#include <QFile>
 #include <QLockFile>
 #include <QObject>
 #include <QPointer>
@@ -74,6 +75,10 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QPointer<QLocalServer> m_server;
     QString m_serverName;
+    // The name file, held open while serving: on Windows an open file cannot
+    // be deleted, so a clean-up of the temporary folder cannot leave later
+    // launches without the name.
+    std::unique_ptr<QFile> m_nameHold;
 };
 
 } // namespace ilvo

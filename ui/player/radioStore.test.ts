@@ -155,7 +155,7 @@ describe("playback states", () => {
     expect(flags(e)).toMatchObject({ isLoading: false, error: null });
   });
 
-  it("a start that gets no audio for 30 s is given up like a dropped connection; each new start gets its own 30 s", () => {
+  it("a start that gets no data for 30 s is given up like a dropped connection; each new start gets its own 30 s", () => {
     const e = makeEngine();
     e.s().initAudio();
     const el = e.audio();
@@ -183,6 +183,16 @@ describe("playback states", () => {
       expect(flags(e)).toEqual(after);
     }
     expect(e.log.text("warn")).toHaveLength(1);
+
+    // A slow start that keeps receiving data is not cut off; once the data stops, it is.
+    e.s().play();
+    for (let i = 0; i < 6; i++) {
+      vi.advanceTimersByTime(20000);
+      el.emit("progress");
+    }
+    expect(flags(e)).toMatchObject({ isLoading: true, error: null });
+    vi.advanceTimersByTime(startLimitMs);
+    expect(flags(e)).toMatchObject({ isLoading: false, error: streamErrorText });
   });
 
   it("play before initAudio starts the engine at once and plays 150 ms later", () => {

@@ -112,7 +112,8 @@ const deferredPlayMs = 150;
 const sleepTickMs = 1000;
 // A server that takes the connection and never sends audio gives the element
 // neither "playing" nor "error", and the play buttons stay disabled while a
-// start is under way: without a limit, only Quit would end such a start.
+// start is under way: without a limit, only Quit would end such a start. The
+// limit counts time without data: a slow start still receiving is left alone.
 export const startLimitMs = 30000;
 
 export const idleSleepTimer: SleepTimer = Object.freeze({ active: false, endTime: null, remainingSeconds: 0 });
@@ -181,6 +182,21 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       startLimit = null;
     };
 
+    // (Re)starts the time the current start has to bring data.
+    const armStartLimit = (): void => {
+      clearStartLimit();
+      const generation = startGeneration;
+      startLimit = setTimeout(() => {
+        startLimit = null;
+        if (generation !== startGeneration || !get().isLoading) return;
+        log.warn(`[Radio] No audio after ${startLimitMs / 1000} s, giving up the start`);
+        // As a dropped connection ends: stopped, the graph at rest, the next start the listener's.
+        stopStream();
+        restGraph();
+        set({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
+      }, startLimitMs);
+    };
+
     // Abandons any start under way and silences the element, so its errors no
     // longer count; shared by pause and cleanup.
     const stopStream = (): void => {
@@ -230,6 +246,10 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         if (!streamWanted || get().audioElement !== el) return;
         restGraph();
         set({ isBuffering: false });
+      });
+      // Data is arriving: a start under way gets its full time again.
+      el.addEventListener("progress", () => {
+        if (startLimit !== null && get().audioElement === el) armStartLimit();
       });
       el.addEventListener("waiting", () => set({ isBuffering: true }));
       el.addEventListener("canplay", () => set({ isBuffering: false }));
@@ -339,16 +359,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
           clearStartLimit();
           set({ isLoading: false, error: playErrorText });
         };
-        clearStartLimit();
-        startLimit = setTimeout(() => {
-          startLimit = null;
-          if (generation !== startGeneration || !get().isLoading) return;
-          log.warn(`[Radio] No audio after ${startLimitMs / 1000} s, giving up the start`);
-          // As a dropped connection ends: stopped, the graph at rest, the next start the listener's.
-          stopStream();
-          restGraph();
-          set({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
-        }, startLimitMs);
+        armStartLimit();
         try {
           el.src = withTimestamp(url, Date.now());
           el.load();
