@@ -117,14 +117,20 @@ export function useEscape(onEscape: () => void): void {
 const focusableSelector =
   'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
-const modalStack: HTMLElement[] = [];
+interface Modal {
+  box: HTMLElement;
+  /** Where the focus goes back to on close. */
+  opener: HTMLElement | null;
+}
+
+const modalStack: Modal[] = [];
 
 function focusables(box: HTMLElement): HTMLElement[] {
   return Array.from(box.querySelectorAll<HTMLElement>(focusableSelector)).filter((el) => el.getClientRects().length > 0);
 }
 
 function onTabKey(e: KeyboardEvent): void {
-  const box = modalStack[modalStack.length - 1];
+  const box = modalStack[modalStack.length - 1]?.box;
   if (e.key !== "Tab" || !box || e.ctrlKey || e.altKey || e.metaKey) return;
   const items = focusables(box);
   const active = document.activeElement;
@@ -154,15 +160,17 @@ export function useModalFocus(box: { current: HTMLElement | null }): void {
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const self: Modal = { box: el, opener: document.activeElement instanceof HTMLElement ? document.activeElement : null };
     if (modalStack.length === 0) document.addEventListener("keydown", onTabKey);
-    modalStack.push(el);
+    modalStack.push(self);
     el.focus({ preventScroll: true });
     return () => {
-      modalStack.splice(modalStack.indexOf(el), 1);
+      modalStack.splice(modalStack.indexOf(self), 1);
       if (modalStack.length === 0) document.removeEventListener("keydown", onTabKey);
+      // A dialog opened from inside this one returns the focus where this one would.
+      for (const other of modalStack) if (other.opener && el.contains(other.opener)) other.opener = self.opener;
       const focusLeftWithDialog = !document.activeElement || document.activeElement === document.body || el.contains(document.activeElement);
-      const back = modalStack[modalStack.length - 1] ?? opener;
+      const back = modalStack[modalStack.length - 1]?.box ?? self.opener;
       if (focusLeftWithDialog && back?.isConnected) back.focus({ preventScroll: true });
     };
   }, []);
