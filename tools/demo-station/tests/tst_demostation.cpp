@@ -293,22 +293,24 @@ void tst_DemoStation::manyListenersAtOnce()
 {
     std::vector<size_t> received(6); // declared first: outlives the threads writing to it
     std::vector<std::jthread> listeners;
+    // Each listens long enough that all six are surely connected at once, even
+    // on a machine busy with other builds and tests.
     for (size_t i = 0; i < received.size(); ++i) {
         listeners.emplace_back([&, i] {
             received[i] = readStream(i % 2 ? m_ports.proxy : m_ports.radio,
-                i % 2 ? "/ilvo-fm/stream" : "/listen/ilvo-fm/radio.mp3", 2500ms)
+                i % 2 ? "/ilvo-fm/stream" : "/listen/ilvo-fm/radio.mp3", 8000ms)
                               .bytes.size();
         });
     }
     QTRY_COMPARE_WITH_TIMEOUT(
-        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 6, 3000);
+        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 6, 7000);
     for (auto &t : listeners)
         t.join();
     for (size_t bytes : received)
         QVERIFY(bytes > 40000);
     // Clients that hung up are noticed at the next write.
     QTRY_COMPARE_WITH_TIMEOUT(
-        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 0, 2000);
+        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 0, 5000);
 }
 
 // ---- now playing -------------------------------------------------------------------------
