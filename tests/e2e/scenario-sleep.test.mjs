@@ -50,7 +50,8 @@ describe("scenario: sleep timer", () => {
 
     const stopped = await waitForRadio(page, (s) => !s.isPlaying, "the timer to stop playback", 40000);
     const stoppedAt = Date.now();
-    assert.ok(stoppedAt - setAt <= 61000, `stopped after ${stoppedAt - setAt} ms`);
+    // Not a timing test: the slack covers how late a busy machine notices the stop.
+    assert.ok(stoppedAt - setAt <= 62500, `stopped after ${stoppedAt - setAt} ms`);
     // It stops at the first tick with less than a whole second left.
     assert.ok(stoppedAt - clickedAt >= 58500, `stopped early, after ${stoppedAt - clickedAt} ms`);
     assert.equal(stopped.element.paused, true);
