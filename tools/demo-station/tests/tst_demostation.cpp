@@ -5,6 +5,7 @@
 #include "playlist.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -302,8 +303,17 @@ void tst_DemoStation::manyListenersAtOnce()
                               .bytes.size();
         });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(
-        parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt(), 6, 7000);
+    // Polled against the clock, not counted in polls: each poll is a request of its own,
+    // which a busy machine can make slow.
+    QElapsedTimer waited;
+    waited.start();
+    int active = -1;
+    while (
+        (active = parse(get(m_ports.website, "/__control/state").body)["activeListeners"].toInt())
+            != 6
+        && waited.elapsed() < 7000)
+        QTest::qWait(50);
+    QCOMPARE(active, 6);
     for (auto &t : listeners)
         t.join();
     for (size_t bytes : received)
