@@ -80,38 +80,12 @@ export function usePlayerKeys(actions: PlayerKeyActions): void {
   }, [actions]);
 }
 
-// The open dialogs' Escape actions, the latest opened last: one Escape closes
-// only the dialog on top (the update answer can open its dialog over the
-// sleep-timer dialog).
-const escapeStack: (() => void)[] = [];
-
-function onEscapeKey(e: KeyboardEvent): void {
-  const top = escapeStack[escapeStack.length - 1];
-  if (e.key !== "Escape" || !plain(e) || !top) return;
-  e.preventDefault();
-  top();
-}
-
-/** Escape runs `onEscape` while the calling dialog is open and on top. */
-export function useEscape(onEscape: () => void): void {
-  // Registered once per opening, so a dialog drawn again keeps its place on the stack.
-  const latest = useRef(onEscape);
-  latest.current = onEscape;
-  useLayoutEffect(() => {
-    const entry = () => latest.current();
-    if (escapeStack.length === 0) document.addEventListener("keydown", onEscapeKey);
-    escapeStack.push(entry);
-    return () => {
-      escapeStack.splice(escapeStack.indexOf(entry), 1);
-      if (escapeStack.length === 0) document.removeEventListener("keydown", onEscapeKey);
-    };
-  }, []);
-}
-
 // ---------------------------------------------------------------------------
-// Dialog focus: an open dialog takes the keyboard focus, Tab stays inside the
-// dialog on top, and closing it gives the focus back to where it was. Without
-// this, Tab walked the controls behind the backdrop and Space pressed them.
+// Open dialogs, the latest opened on top (the update answer can open its
+// dialog over the sleep-timer dialog). The dialog on top takes the keyboard:
+// it has the focus when it opens, Tab stays inside it, one Escape closes it
+// alone, and closing it gives the focus back to where it was. Without this,
+// Tab walked the controls behind the backdrop and Space pressed them.
 // ---------------------------------------------------------------------------
 
 const focusableSelector =
@@ -121,6 +95,7 @@ interface Modal {
   box: HTMLElement;
   /** Where the focus goes back to on close. */
   opener: HTMLElement | null;
+  escape: { current: () => void };
 }
 
 const modalStack: Modal[] = [];
@@ -129,9 +104,8 @@ function focusables(box: HTMLElement): HTMLElement[] {
   return Array.from(box.querySelectorAll<HTMLElement>(focusableSelector)).filter((el) => el.getClientRects().length > 0);
 }
 
-function onTabKey(e: KeyboardEvent): void {
-  const box = modalStack[modalStack.length - 1]?.box;
-  if (e.key !== "Tab" || !box || e.ctrlKey || e.altKey || e.metaKey) return;
+function keepTabInside(e: KeyboardEvent, box: HTMLElement): void {
+  if (e.ctrlKey || e.altKey || e.metaKey) return;
   const items = focusables(box);
   const active = document.activeElement;
   const inside = active instanceof HTMLElement && box.contains(active) && active !== box;
@@ -151,22 +125,37 @@ function onTabKey(e: KeyboardEvent): void {
   }
 }
 
+function onDialogKey(e: KeyboardEvent): void {
+  const top = modalStack[modalStack.length - 1];
+  if (!top) return;
+  if (e.key === "Escape" && plain(e)) {
+    e.preventDefault();
+    top.escape.current();
+  } else if (e.key === "Tab") {
+    keepTabInside(e, top.box);
+  }
+}
+
 /**
  * For a dialog's box (given `tabIndex={-1}`): focused when the dialog opens,
- * Tab kept inside it while it is on top, the focus handed back on close to
- * the control that had it, if that is still there.
+ * Tab kept inside it and Escape running `onEscape` while it is on top, the
+ * focus handed back on close to the control that had it, if that is still there.
  */
-export function useModalFocus(box: { current: HTMLElement | null }): void {
+export function useModalDialog(box: { current: HTMLElement | null }, onEscape: () => void): void {
+  // Registered once per opening, so a dialog drawn again keeps its place on the stack.
+  const escape = useRef(onEscape);
+  escape.current = onEscape;
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
-    const self: Modal = { box: el, opener: document.activeElement instanceof HTMLElement ? document.activeElement : null };
-    if (modalStack.length === 0) document.addEventListener("keydown", onTabKey);
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const self: Modal = { box: el, opener, escape };
+    if (modalStack.length === 0) document.addEventListener("keydown", onDialogKey);
     modalStack.push(self);
     el.focus({ preventScroll: true });
     return () => {
       modalStack.splice(modalStack.indexOf(self), 1);
-      if (modalStack.length === 0) document.removeEventListener("keydown", onTabKey);
+      if (modalStack.length === 0) document.removeEventListener("keydown", onDialogKey);
       // A dialog opened from inside this one returns the focus where this one would.
       for (const other of modalStack) if (other.opener && el.contains(other.opener)) other.opener = self.opener;
       const focusLeftWithDialog = !document.activeElement || document.activeElement === document.body || el.contains(document.activeElement);

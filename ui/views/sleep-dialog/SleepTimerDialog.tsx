@@ -1,7 +1,7 @@
 import { useRef, useState } from "preact/hooks";
 import { Clock, Moon, X } from "lucide-preact";
 import { radioStore, useStore } from "../../player";
-import { useEscape, useModalFocus } from "../shell/keys";
+import { useModalDialog } from "../shell/keys";
 import { uiStore } from "../ui-store";
 import { clampMinutes, CUSTOM_MAX, CUSTOM_MIN, CUSTOM_START, formatRemaining, QUICK_SETS } from "./remaining";
 import "./sleep-dialog.css";
@@ -43,8 +43,7 @@ export function SleepTimerDialog() {
   const active = useStore(radioStore, (s) => s.sleepTimer.active);
   const [minutes, setMinutes] = useState(CUSTOM_START);
   const box = useRef<HTMLDivElement>(null);
-  useEscape(close);
-  useModalFocus(box);
+  useModalDialog(box, close);
   return (
     <div class="sd-backdrop" onClick={(e) => e.target === e.currentTarget && close()} data-testid="sleep-backdrop">
       <div

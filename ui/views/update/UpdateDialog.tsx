@@ -1,5 +1,5 @@
 import { useRef } from "preact/hooks";
-import { useEscape, useModalFocus } from "../shell/keys";
+import { useModalDialog } from "../shell/keys";
 import { asText, changelogFeatures, type UpdateInfo } from "./update";
 import "./update.css";
 
@@ -25,8 +25,7 @@ function openDownload(address: string): void {
 export function UpdateDialog({ info, onLater }: UpdateDialogProps) {
   const features = changelogFeatures(info);
   const box = useRef<HTMLDivElement>(null);
-  useEscape(onLater);
-  useModalFocus(box);
+  useModalDialog(box, onLater);
   return (
     <div class="update-overlay" data-testid="update-dialog">
       <div ref={box} class="update-box" role="dialog" aria-modal="true" aria-labelledby="update-title" tabIndex={-1}>
