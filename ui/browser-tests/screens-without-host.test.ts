@@ -4,6 +4,8 @@ import { openTab } from "./screens";
 
 test("outside the host the screens still work: the feed comes from the page's origin, settings name Linux", async () => {
   const app = await openApp({ bridge: false });
+  // The first load's own request first, so that only the reloaded page's is counted.
+  await app.until(() => performance.getEntriesByType("resource").some((e) => e.name.includes("/promotion/")));
   const requests: string[] = [];
   app.page.on("request", (req) => {
     if (req.url().includes("/promotion/")) requests.push(new URL(req.url()).pathname);
