@@ -117,9 +117,14 @@ private:
         if (m_stage == Stage::Done)
             return;
         if (error == QAbstractSocket::RemoteHostClosedError) {
+            const QTcpSocket *closed = m_socket;
             m_buffer += m_socket->readAll();
             if (m_stage == Stage::Headers)
                 parseHeaders();
+            // A redirect read from the last bytes has moved on to a new
+            // connection; the closed one is no longer this fetch's concern.
+            if (m_socket != closed)
+                return;
             if (m_stage == Stage::Body) {
                 parseBody(true);
                 return;

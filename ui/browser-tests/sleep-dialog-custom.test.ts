@@ -37,6 +37,22 @@ test("custom slider stays within 1 to 180, reads minutes, starts at 30 at every 
   await app.waitGone("sleep-dialog");
   expect(await app.exists("sleep-pill")).toBe(false);
 
+  // A press that starts inside the box and is let go over the dimmed area is
+  // a change of mind, not a click outside: the dialog and its minutes stay.
+  await app.click("control-sleep");
+  await app.setRange("sleep-slider", 77);
+  const quick = (await (await app.page.$(app.sel("sleep-quick-120")))!.boundingBox())!;
+  await app.page.mouse.move(quick.x + quick.width / 2, quick.y + quick.height / 2);
+  await app.page.mouse.down();
+  await app.page.mouse.move(5, 400, { steps: 4 });
+  await app.page.mouse.up();
+  await new Promise((r) => setTimeout(r, 200));
+  expect(await app.exists("sleep-dialog")).toBe(true);
+  expect(await app.text("sleep-minutes")).toBe("77");
+  expect(await app.exists("sleep-pill")).toBe(false);
+  await app.click("sleep-close");
+  await app.waitGone("sleep-dialog");
+
   await app.click("control-sleep");
   await app.setRange("sleep-slider", 2);
   await app.click("sleep-set");

@@ -15,7 +15,7 @@ import {
   Trash2,
 } from "lucide-preact";
 import type { ComponentChildren, ComponentType } from "preact";
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { getBridge, useStore } from "../../player";
 import {
   appVersion,
@@ -40,11 +40,14 @@ const stationIcon = "./assets/icon.png";
 
 function useAutoStart(): [boolean, () => void] {
   const [enabled, setEnabled] = useState(false);
+  // Once the host has confirmed a change, the first question's answer, if it
+  // comes later, is older news and must not move the switch back.
+  const changed = useRef(false);
   useEffect(() => {
     let live = true;
     void getBridge()
       ?.getAutoStart()
-      .then((on) => live && setEnabled(on));
+      .then((on) => live && !changed.current && setEnabled(on));
     return () => {
       live = false;
     };
@@ -54,7 +57,11 @@ function useAutoStart(): [boolean, () => void] {
     const next = !enabled;
     void getBridge()
       ?.setAutoStart(next)
-      .then((ok) => ok && setEnabled(next));
+      .then((ok) => {
+        if (!ok) return;
+        changed.current = true;
+        setEnabled(next);
+      });
   };
   return [enabled, toggle];
 }

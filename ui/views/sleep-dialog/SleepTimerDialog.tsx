@@ -44,8 +44,16 @@ export function SleepTimerDialog() {
   const [minutes, setMinutes] = useState(CUSTOM_START);
   const box = useRef<HTMLDivElement>(null);
   useModalDialog(box, close);
+  // A click whose press began inside the box (a button or some text, then a
+  // drag off it) lands on the backdrop too; only a press on the dimmed area closes.
+  const pressedOutside = useRef(false);
   return (
-    <div class="sd-backdrop" onClick={(e) => e.target === e.currentTarget && close()} data-testid="sleep-backdrop">
+    <div
+      class="sd-backdrop"
+      onPointerDown={(e) => (pressedOutside.current = e.target === e.currentTarget)}
+      onClick={(e) => pressedOutside.current && e.target === e.currentTarget && close()}
+      data-testid="sleep-backdrop"
+    >
       <div
         ref={box}
         class="sd-box"
