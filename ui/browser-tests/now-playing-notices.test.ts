@@ -48,3 +48,26 @@ test("a feed without active notices shows no marquee", async () => {
   await app.page.waitForSelector('[data-testid="carousel"]');
   expect(await app.exists("notices-marquee")).toBe(false);
 });
+
+test("a notice typed over several lines still runs on one line", async () => {
+  const app = await openApp({
+    fetchJson: {
+      "/promotion/ads.json": promotions({
+        notices: [
+          { id: "n1", text: "Line one\nLine two\r\n\tand three", type: "info" },
+          { id: "n2", text: "Short", type: "info" },
+        ],
+      }),
+    },
+  });
+  await app.page.waitForSelector('[data-testid="notices-text"]');
+  const { line, height, oneLine } = await app.page.$eval('[data-testid="notices-text"]', (n) => {
+    const line = n.textContent;
+    const height = n.getBoundingClientRect().height;
+    n.textContent = "One line";
+    return { line, height, oneLine: n.getBoundingClientRect().height };
+  });
+  const joined = "Line one Line two and three   •   Short";
+  expect(line).toBe(`${joined}${"\u00a0".repeat(6)}${joined}`);
+  expect(height).toBe(oneLine);
+});

@@ -53,6 +53,10 @@ describe("ConfigStore.init", () => {
     await store.getState().init();
     expect(store.getState().contact).toEqual({ phone: "9" });
     expect(log.text("info")).toEqual(["[RemoteConfig] Loaded from remote: (none) (none)"]);
+
+    const numbered = withBridge({ ...remoteDoc, version: 2, updatedAt: "" });
+    await numbered.store.getState().init();
+    expect(numbered.log.text("info")).toEqual(["[RemoteConfig] Loaded from remote: 2 (none)"]);
   });
 
   const broken: [string, unknown][] = [

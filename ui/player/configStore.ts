@@ -79,7 +79,10 @@ function defaultsFields(): StationConfig {
   };
 }
 
+// A number or a flag is still a version the station wrote; only an absent or
+// empty value is "(none)".
 function describe(v: unknown): string {
+  if (typeof v === "number" || typeof v === "boolean") return String(v);
   return typeof v === "string" && v !== "" ? v : "(none)";
 }
 

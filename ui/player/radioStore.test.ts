@@ -136,6 +136,24 @@ describe("playback states", () => {
     expect(e.log.text("error")).toEqual(["Play error: NotAllowedError: denied"]);
   });
 
+  it("a stream that cannot be loaded ends with the connection text, whichever of its two reports comes first", async () => {
+    for (const errorFirst of [true, false]) {
+      const e = makeEngine();
+      e.s().initAudio();
+      const el = e.audio();
+      el.playOutcome = { kind: "pending" };
+      e.s().play();
+      el.error = { code: 4 }; // MEDIA_ERR_SRC_NOT_SUPPORTED, set before either report
+      const refuse = () => el.pendingPlays.shift()!.reject(new DOMException("no supported source", "NotSupportedError"));
+      if (errorFirst) el.emit("error");
+      refuse();
+      await flush();
+      if (!errorFirst) el.emit("error");
+      expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
+      expect(e.log.text("error")).toEqual([]);
+    }
+  });
+
   it("togglePlay while starting restarts with a new ?ts=, and the abandoned start's refusal is not an error", async () => {
     const e = makeEngine();
     e.s().initAudio();

@@ -20,6 +20,8 @@ export interface AudioLike {
   src: string;
   readonly paused: boolean;
   readonly ended: boolean;
+  /** Set once the element has failed to load its source (a MediaError). */
+  readonly error?: unknown;
   load(): void;
   play(): Promise<void> | void;
   pause(): void;
@@ -355,6 +357,9 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         streamWanted = true;
         const refused = (reason: unknown): void => {
           if (generation !== startGeneration) return; // superseded by a newer start or a pause
+          // A source that could not be loaded also refuses the pending play; its
+          // "error" event, before or after this, ends the start with the connection text.
+          if (el.error) return;
           log.error("Play error:", reason);
           clearStartLimit();
           set({ isLoading: false, error: playErrorText });

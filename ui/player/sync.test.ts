@@ -14,6 +14,7 @@ import {
 } from "./sync";
 import { FakeHost, RelayHub, flush, jsonResponse } from "./__fixtures__/fakes";
 import { makeEngine } from "./__fixtures__/engine";
+import { defaultStationConfig } from "./station";
 
 const nowPlaying = { title: "Slow River", artist: "Mira Oss", album: "Ten Stones", artUrl: "", isLive: false, listeners: 12, stationName: "Ilvo FM" };
 
@@ -133,6 +134,15 @@ describe("main and mini window through the relay", () => {
     expect(w.mini.s()).toMatchObject({ nowPlaying, isPlaying: false, volume: 0.7 });
     expect(w.mini.s().history).toEqual([]); // not part of the snapshot
     expect(w.main.log.text("info")).toContain(`[App] Remote config — source: default | stream: ${w.main.config.getState().stream.primary}`);
+  });
+
+  it("the start-up log names the stream that plays, not a remote address the engine cannot use", async () => {
+    const w = twoWindows();
+    w.main.host.answers.fetch_json = { ...defaultStationConfig, stream: { primary: "ftp://example.org/live", fallback: "" } };
+    startBoth(w);
+    await flush(10);
+    expect(w.main.config.getState().source).toBe("remote");
+    expect(w.main.log.text("info")).toContain(`[App] Remote config — source: remote | stream: ${defaultStationConfig.stream.primary}`);
   });
 
   it("the request waits for the registrations to be confirmed", async () => {

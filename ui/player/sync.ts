@@ -1,5 +1,5 @@
 import type { ElectronAPI } from "./bridge";
-import type { ConfigStore } from "./configStore";
+import { streamUrlOf, type ConfigStore } from "./configStore";
 import type { Logger } from "./log";
 import type { NowPlayingInfo } from "./nowPlaying";
 import type { RadioState, RadioStore } from "./radioStore";
@@ -305,7 +305,8 @@ export function startMainWindow({ radio, config, getBridge, log, relayDemand }: 
     .init()
     .then(() => {
       const c = config.getState();
-      log.info("[App] Remote config — source:", c.source, "| stream:", c.stream?.primary);
+      // The stream the engine will play: a remote address it cannot use falls back to the built-in one.
+      log.info("[App] Remote config — source:", c.source, "| stream:", streamUrlOf(c));
     });
   radio.getState().initAudio();
   const unsubscribe = radio.subscribe(() => sendSnapshot(radio, getBridge()));

@@ -10,6 +10,7 @@ export class FakeAudio implements AudioLike {
   src = "";
   paused = true;
   ended = false;
+  error: unknown = null;
   loads = 0;
   pauses = 0;
   plays: string[] = [];

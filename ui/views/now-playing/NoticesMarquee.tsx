@@ -10,7 +10,9 @@ const copyGap = "\u00a0".repeat(6);
 // text and one gap and the second copy takes the place of the first without a
 // jump; the element's own text stays the two copies and the gap between.
 export function marqueeLine(notices: readonly Notice[]): string {
-  const joined = notices.map((notice) => notice.text).join(noticeSeparator);
+  // The line keeps its spaces as typed, so breaks and tabs from a feed edited
+  // by hand become one space each run: the notice row stays one line high.
+  const joined = notices.map((notice) => notice.text.replace(/[\t\n\v\f\r\u2028\u2029]+/g, " ")).join(noticeSeparator);
   return `${joined}${copyGap}${joined}`;
 }
 
