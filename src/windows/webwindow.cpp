@@ -56,6 +56,16 @@ void WebWindow::applySettings()
     Qt::WindowFlags flags = m_settings.skipTaskbar ? Qt::Tool : Qt::Window;
     if (m_settings.frameless)
         flags |= Qt::FramelessWindowHint;
+#ifdef Q_OS_WIN
+    // A frameless window is a bare popup to Windows: without these it ignores
+    // a click on its taskbar button, Win+Up/Down and snapping. They add no
+    // caption or border, only the window's minimise, maximise and system menu.
+    if (m_settings.frameless && !m_settings.skipTaskbar) {
+        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint;
+        if (m_settings.resizable)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+#endif
     if (m_settings.alwaysOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
