@@ -48,6 +48,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The UI build (Vite 7) needs Node 20.19 or later; an older one (Debian 12's own
+# package is 18) would fail half-way through the build with a cryptic error.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "setup: Node.js $(node --version) is too old; the UI build needs 20.19 or later (22 LTS works)." >&2
+  exit 1
+fi
+
 # npm packages: ui/ and any other folder of ours with its own lock file.
 while IFS= read -r lock; do
   cmake -DDIR="$(dirname "$lock")" -P "$root/scripts/npm-ci.cmake"
