@@ -15,6 +15,8 @@ packages=(
   # tests: display, window manager, tray, audio, browser
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
   pulseaudio pulseaudio-utils chromium xdg-utils dbus-daemon dbus-bin
+  # tests: the X session manager stand-in (tests/e2e/xsmp)
+  libsm-dev libice-dev
   # packaging checks
   desktop-file-utils appstream librsvg2-bin dpkg-dev
 )

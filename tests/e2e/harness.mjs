@@ -194,6 +194,8 @@ export class Session {
       QTWEBENGINE_DISABLE_SANDBOX: "1",
     };
     delete this.env.DBUS_SESSION_BUS_ADDRESS;
+    // Nor may the player join the desktop's own session manager.
+    delete this.env.SESSION_MANAGER;
     delete this.env.WAYLAND_DISPLAY;
   }
 
@@ -313,9 +315,9 @@ export class Session {
   }
 
   // Starts the player. With `debug` the web engine listens for CDP on a free
-  // loopback port.
-  async launch(args = [], { debug = true } = {}) {
-    const extra = {};
+  // loopback port; `env` adds variables to the session's environment.
+  async launch(args = [], { debug = true, env = {} } = {}) {
+    const extra = { ...env };
     let port = null;
     if (debug) {
       port = await freePort();

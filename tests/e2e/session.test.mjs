@@ -1,0 +1,63 @@
+// The X session manager's save request: a desktop that restores the last
+// session must not start the player again at log-in (the "Start with System"
+// setting does that, with "--hidden"), so the player answers "restart never".
+// A tiny session manager (xsmp/xsmp-probe.cpp) asks and prints the answer.
+import assert from "node:assert/strict";
+import { before, describe, it } from "node:test";
+
+import { executable, sleep, useSession, waitFor } from "./harness.mjs";
+
+const probePath = process.env.ILVO_XSMP_PROBE;
+// The restart style hint's value for "never" (the default, 0, restarts a client
+// that was running when the session ended).
+const RESTART_NEVER = "3";
+
+describe(
+  "an X session manager asks the player to save",
+  { skip: probePath ? false : "ILVO_XSMP_PROBE is not set (the probe needs libSM and libICE to build)" },
+  () => {
+    const session = useSession({ audio: false });
+    let probe;
+    let player;
+    let answer; // property name -> value, as the probe printed them
+
+    before(async () => {
+      probe = session.spawnChild("xsmp-probe", probePath, ["120"]);
+      const address = await waitFor(
+        () => /^(local\/\S+)$/m.exec(probe.output)?.[1],
+        `the probe's address (${probe.output})`,
+      );
+      player = await session.launch([], { debug: false, env: { SESSION_MANAGER: address } });
+      await waitFor(
+        () => {
+          if (!player.running) throw new Error(`the player ended: ${JSON.stringify(player.exitInfo)}\n${player.output}`);
+          return /^SaveYourselfDone /m.test(probe.output);
+        },
+        "the player to finish saving",
+        30000,
+      );
+      answer = Object.fromEntries(
+        probe.output
+          .split("\n")
+          .map((line) => /^(\w+) (.*)$/.exec(line))
+          .filter(Boolean)
+          .map(([, name, value]) => [name, value]),
+      );
+    });
+
+    it("tells the session manager never to restart it", () => {
+      const report = `probe:\n${probe.output}\nplayer:\n${player.output}`;
+      // The answer is the player's: its program and a restart command came with it.
+      assert.equal(answer.Program, executable(), report);
+      assert.ok(answer.RestartCommand, report);
+      assert.equal(answer.RestartStyleHint, RESTART_NEVER, report);
+      assert.equal(answer.SaveYourselfDone, "1", report);
+    });
+
+    it("keeps running after the save", async () => {
+      await sleep(1000);
+      assert.ok(player.running, `the player ended: ${JSON.stringify(player.exitInfo)}\n${player.output}`);
+      assert.ok(probe.running, `the probe saw the player leave:\n${probe.output}`);
+    });
+  },
+);
