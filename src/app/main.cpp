@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/sessionlink.h"
 #include "config/appscheme.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     // would start a second engine on a profile this one is still closing.
     std::unique_ptr<QLockFile> instanceLock;
 
+    // Before Qt connects to the session manager, which it does while starting.
+    ilvo::outliveSessionManager();
     QApplication qtApp(argc, argv);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -3,11 +3,18 @@
 // setting does that, with "--hidden"), so the player answers "restart never".
 // A tiny session manager (xsmp/xsmp-probe.cpp) asks and prints the answer.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { before, describe, it } from "node:test";
 
 import { executable, sleep, useSession, waitFor } from "./harness.mjs";
 
 const probePath = process.env.ILVO_XSMP_PROBE;
+
+// The process's own CPU time (user and system), in seconds.
+function cpuSeconds(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+}
 // The restart style hint's value for "never" (the default, 0, restarts a client
 // that was running when the session ended).
 const RESTART_NEVER = "3";
@@ -27,7 +34,7 @@ describe(
         () => /^(local\/\S+)$/m.exec(probe.output)?.[1],
         `the probe's address (${probe.output})`,
       );
-      player = await session.launch([], { debug: false, env: { SESSION_MANAGER: address } });
+      player = await session.launch(["--hidden"], { debug: false, env: { SESSION_MANAGER: address } });
       await waitFor(
         () => {
           if (!player.running) throw new Error(`the player ended: ${JSON.stringify(player.exitInfo)}\n${player.output}`);
@@ -58,6 +65,27 @@ describe(
       await sleep(1000);
       assert.ok(player.running, `the player ended: ${JSON.stringify(player.exitInfo)}\n${player.output}`);
       assert.ok(probe.running, `the probe saw the player leave:\n${probe.output}`);
+    });
+
+    // A session manager that crashes or is restarted drops its connection.
+    // libICE's own handler for that exits the process on the spot, which took
+    // the web engine down with a crash and lost the latest settings.
+    // The broken connection must not keep the player busy either: Qt goes on
+    // watching its socket, which would read as closed on every turn of the
+    // event loop, a whole core for good (about 3 s of CPU in these 3 s). The
+    // player sits hidden in the tray here, where it has next to nothing to do.
+    it("outlives a session manager that goes away without busying a core, and still quits cleanly", async () => {
+      process.kill(-probe.process.pid, "SIGKILL");
+      await probe.waitForExit(5000);
+      await waitFor(() => /session manager went away/.test(player.output), "the player to notice", 10000);
+      const before = cpuSeconds(player.process.pid);
+      await sleep(3000);
+      const busy = cpuSeconds(player.process.pid) - before;
+      assert.ok(player.running, `the player ended: ${JSON.stringify(player.exitInfo)}\n${player.output}`);
+      assert.ok(busy < 1.5, `the player used ${busy.toFixed(2)} s of CPU in 3 s after the loss`);
+      process.kill(player.process.pid, "SIGTERM");
+      const exit = await player.waitForExit(20000);
+      assert.deepEqual(exit, { code: 0, signal: null }, player.output);
     });
   },
 );

@@ -1,0 +1,44 @@
+#include "app/sessionlink.h"
+
+#ifdef ILVO_HAVE_ICE
+#include <X11/ICE/ICElib.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace ilvo {
+
+#ifdef ILVO_HAVE_ICE
+namespace {
+
+// One end of a socket pair whose other end stays open and silent for the rest
+// of the run: a descriptor that never has anything to read.
+int s_quiet[2] = { -1, -1 };
+
+extern "C" void keepRunning(IceConn connection)
+{
+    // Returning leaves the connection marked broken, and the player runs on
+    // without a session manager. But Qt keeps watching the socket, which now
+    // reads as closed on every turn of the event loop: a core kept busy for
+    // good. The socket's number is pointed at the silent one instead.
+    const int fd = IceConnectionNumber(connection);
+    if (s_quiet[0] == -1 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_quiet) != 0)
+        return;
+    if (::dup3(s_quiet[0], fd, O_CLOEXEC) == -1)
+        return;
+    std::fputs("The session manager went away; carrying on without it\n", stderr);
+}
+
+} // namespace
+#endif
+
+void outliveSessionManager()
+{
+#ifdef ILVO_HAVE_ICE
+    IceSetIOErrorHandler(keepRunning);
+#endif
+}
+
+} // namespace ilvo
