@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { useSession, waitFor } from "./harness.mjs";
-import { clickTestId, launchPlayer, useStation, waitForRadio } from "./station.mjs";
+import { clickTestId, launchPlayer, radioState, useStation, waitForRadio } from "./station.mjs";
 
 const objectPath = "/org/mpris/MediaPlayer2";
 const playerInterface = "org.mpris.MediaPlayer2.Player";
@@ -34,11 +34,16 @@ describe("media keys and the desktop's media widget", () => {
 
   it("the widget shows the player's name and the track on air", async () => {
     assert.match(await property("org.mpris.MediaPlayer2", "Identity"), /"Ilvo FM"/);
-    const { title, artist } = await waitForRadio(page, (s) => s.nowPlaying?.title, "a track on air").then((s) => s.nowPlaying);
+    await waitForRadio(page, (s) => s.nowPlaying?.title, "a track on air");
+    // The track may change while we wait: each probe compares with the track on air then.
+    let onAir;
     await waitFor(async () => {
+      onAir = (await radioState(page)).nowPlaying;
       const metadata = await property(playerInterface, "Metadata");
-      return metadata.includes(`"${title}"`) && metadata.includes(`"${artist}"`);
-    }, `the widget to show "${title}" by "${artist}"`);
+      return metadata.includes(`"${onAir.title}"`) && metadata.includes(`"${onAir.artist}"`);
+    }, "the widget to show the track on air").catch((error) => {
+      throw new Error(`${error.message} (last "${onAir?.title}" by "${onAir?.artist}")`);
+    });
   });
 
   it("Pause stops the player, and Play joins the live stream with a new request", async () => {

@@ -6,11 +6,13 @@ import { before, describe, it } from "node:test";
 import { useSession, waitFor } from "./harness.mjs";
 import { NOW_PLAYING_URL, clickTestId, launchPlayer, useStation } from "./station.mjs";
 
+// The player asks for now playing every 15 s.
+const POLL_MS = 15000;
+
 describe("scenario: history", () => {
   const session = useSession({ windowManager: true, audio: false });
   const station = useStation(session);
   let page;
-  const nowPlayingRequests = [];
 
   const rows = () =>
     page.$$eval('[data-testid="history-row"]', (items) =>
@@ -25,17 +27,16 @@ describe("scenario: history", () => {
 
   before(async () => {
     ({ page } = await launchPlayer(session));
-    page.on("request", (request) => {
-      if (request.url() === NOW_PLAYING_URL) nowPlayingRequests.push(Date.now());
-    });
   });
 
   it("lists the station's recent tracks, numbered from 1", async () => {
     await clickTestId(page, "tab-history");
+    // The station may move on just after the player asked; the next poll then brings the
+    // list up to date, so the wait is one poll period and a margin.
     const listed = await waitFor(async () => {
       const [shown, expected] = await Promise.all([rows(), stationTitles()]);
       return shown.length > 0 && JSON.stringify(shown.map((r) => r.title)) === JSON.stringify(expected) ? shown : null;
-    }, "the list to match the station's history", 15000, 250);
+    }, "the list to match the station's history", POLL_MS + 10000, 250);
     assert.ok(listed.length >= 3, JSON.stringify(listed));
     assert.deepEqual(
       listed.map((r) => r.position),
@@ -52,15 +53,40 @@ describe("scenario: history", () => {
     assert.equal(expected[0], playedTitle);
     assert.notDeepEqual(before.map((r) => r.title), expected);
 
-    const requestsBefore = nowPlayingRequests.length;
-    const clickedAt = Date.now();
+    // The click and the requests to the now-playing service, timed inside the page.
+    await page.evaluate((url) => {
+      const seen = (window.__refresh = { clickedAt: null, requests: [] });
+      document.addEventListener(
+        "click",
+        (event) => {
+          if (seen.clickedAt === null && event.target.closest('[data-testid="history-refresh"]')) {
+            seen.clickedAt = performance.now();
+          }
+        },
+        true,
+      );
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (entry.name === url) seen.requests.push(entry.startTime);
+      }).observe({ type: "resource" });
+    }, NOW_PLAYING_URL);
     await clickTestId(page, "history-refresh");
-    await waitFor(() => nowPlayingRequests.length > requestsBefore, "a request to the now-playing service", 3000, 50);
-    assert.ok(nowPlayingRequests.at(-1) - clickedAt < 3000);
+    const asked = await waitFor(
+      () =>
+        page.evaluate(() => {
+          const { clickedAt, requests } = window.__refresh;
+          const after = requests.filter((at) => clickedAt !== null && at >= clickedAt);
+          return after.length > 0 ? after[0] - clickedAt : null;
+        }),
+      "a request to the now-playing service",
+      5000,
+      50,
+    );
+    // At once, not at the next poll.
+    assert.ok(asked < 1000, `asked ${Math.round(asked)} ms after the click`);
     const after = await waitFor(async () => {
       const shown = await rows();
       return shown.length && shown[0].title === playedTitle ? shown : null;
-    }, "the refreshed list", 3000, 50);
+    }, "the refreshed list", 5000, 50);
     assert.deepEqual(after.map((r) => r.title), expected);
     assert.deepEqual(after.map((r) => r.position), after.map((_, i) => String(i + 1)));
   });

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { MAIN_TITLE, useSession, waitFor } from "./harness.mjs";
-import { clickTestId, exposeStores, launchPlayer, radioState, testIdText, useStation, waitForAudioToAdvance, waitForRadio } from "./station.mjs";
+import { clickTestId, exposeStores, launchPlayer, radioState, useStation, waitForAudioToAdvance, waitForRadio } from "./station.mjs";
 import { MINI_TITLE, windowHints } from "./traywindows.mjs";
 
 describe("scenario: mini player", () => {
@@ -40,11 +40,41 @@ describe("scenario: mini player", () => {
 
   it("shows the same title within a second of its page loading", async () => {
     mini = await session.page(browser, "/index.html#/mini");
-    const loadedAt = Date.now();
-    const title = (await radioState(page)).nowPlaying.title;
-    await waitFor(async () => (await testIdText(mini, "mini-title")) === title, `the mini title "${title}"`, 1000, 50);
-    assert.ok(Date.now() - loadedAt <= 1000);
-    assert.equal(await testIdText(mini, "mini-artist"), (await radioState(page)).nowPlaying.artist);
+    // Timed inside a fresh load of the mini page, on its own clock: every change of its
+    // title and artist lines is noted from the document's start.
+    const { identifier } = await mini.evaluateOnNewDocument(() => {
+      const lines = (window.__miniLines = []);
+      const text = (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent ?? null;
+      new MutationObserver(() => {
+        const [title, artist] = [text("mini-title"), text("mini-artist")];
+        const last = lines.at(-1);
+        if (title !== null && (last?.title !== title || last?.artist !== artist)) {
+          lines.push({ at: performance.now(), title, artist });
+        }
+      }).observe(document, { childList: true, subtree: true, characterData: true });
+    });
+    const onAir = async () => {
+      const { title, artist } = (await radioState(page)).nowPlaying;
+      return { title, artist };
+    };
+    const before = await onAir();
+    await mini.reload();
+    await mini.removeScriptToEvaluateOnNewDocument(identifier);
+    // The lines first show the placeholders; the first track shown is the one that counts.
+    const shown = await waitFor(
+      () => mini.evaluate(() => window.__miniLines.find((l) => l.title !== "Ilvo FM" || l.artist !== "Lunvar")),
+      "the mini player to show a track",
+      5000,
+      50,
+    );
+    const after = await onAir();
+    const loaded = await mini.evaluate(() => performance.getEntriesByType("navigation")[0].domContentLoadedEventEnd);
+    // The track may change meanwhile: the main window's title before or after counts.
+    assert.ok(
+      [before, after].some((song) => song.title === shown.title && song.artist === shown.artist),
+      JSON.stringify({ shown, before, after }),
+    );
+    assert.ok(shown.at - loaded <= 1000, `shown ${Math.round(shown.at - loaded)} ms after the page loaded`);
   });
 
   it("receives at least 30 spectrum frames a second from the hidden main window", async () => {

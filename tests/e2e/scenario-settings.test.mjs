@@ -81,8 +81,12 @@ describe("scenario: settings", () => {
     assert.equal(await testIdText(page, "active-style"), "Circles");
     assert.equal(await page.evaluate(() => localStorage.getItem("ilvo_visualizer_style")), "circles");
     await clickTestId(page, "tab-home");
-    await sleep(500);
-    // Several frames, none with anything on the bottom edge, yet something drawn.
+    // The first drawing of circles, however long the tab takes to come up on a busy machine.
+    await waitFor(async () => {
+      const c = await coverage(page);
+      return c.bottom === 0 && c.all > 0.001;
+    }, "circles on the hero's visualizer", 10000, 100);
+    // Then several frames, none with anything on the bottom edge, yet something drawn.
     for (let frame = 0; frame < 5; frame++) {
       const circles = await coverage(page);
       assert.equal(circles.bottom, 0, `frame ${frame}: ${JSON.stringify({ bars, circles })}`);

@@ -32,6 +32,15 @@ describe("scenario: sleep timer", () => {
     await page.focus('[data-testid="sleep-slider"]');
     await page.keyboard.press("Home");
     await waitFor(async () => (await testIdText(page, "sleep-minutes")) === "1", "the slider at 1 minute", 5000);
+    // The moment playback stops, noted inside the page on the wall clock that the timer's end
+    // is kept on, so that neither a busy machine nor the test's polling moves it.
+    await page.evaluate(() => {
+      const radio = window.__e2e.radio;
+      window.__stoppedAt = null;
+      radio.subscribe((state, previous) => {
+        if (previous.isPlaying && !state.isPlaying && window.__stoppedAt === null) window.__stoppedAt = Date.now();
+      });
+    });
     // The timer starts somewhere inside the click: bound it on both sides.
     const clickedAt = Date.now();
     await clickTestId(page, "sleep-set");
@@ -39,8 +48,11 @@ describe("scenario: sleep timer", () => {
 
     assert.equal(await testIdCount(page, "sleep-dialog"), 0, "the dialog stays open");
     assert.match(await testIdText(page, "sleep-pill"), /^[01]m$/);
-    const timer = (await radioState(page)).sleepTimer;
-    assert.ok(timer.active && timer.remainingSeconds <= 60 && timer.remainingSeconds >= 58, JSON.stringify(timer));
+    // The timer ends one minute after the click (the page and the test share the wall clock).
+    const timer = await page.evaluate(() => window.__e2e.radio.getState().sleepTimer);
+    assert.ok(timer.active, JSON.stringify(timer));
+    const { endTime } = timer;
+    assert.ok(endTime >= clickedAt + 60000 && endTime <= setAt + 60000, JSON.stringify({ clickedAt, endTime, setAt }));
 
     // Still playing half-way.
     await waitFor(async () => Date.now() - setAt > 30000, "half a minute", 35000, 1000);
@@ -49,11 +61,11 @@ describe("scenario: sleep timer", () => {
     assert.equal(await testIdText(page, "sleep-pill"), "0m");
 
     const stopped = await waitForRadio(page, (s) => !s.isPlaying, "the timer to stop playback", 40000);
-    const stoppedAt = Date.now();
-    // Not a timing test: the slack covers how late a busy machine notices the stop.
-    assert.ok(stoppedAt - setAt <= 62500, `stopped after ${stoppedAt - setAt} ms`);
-    // It stops at the first tick with less than a whole second left.
-    assert.ok(stoppedAt - clickedAt >= 58500, `stopped early, after ${stoppedAt - clickedAt} ms`);
+    // It stops at the first one-second tick with less than a whole second left: within the
+    // last second before the end, or as late as a tick comes after it.
+    const stoppedAt = await page.evaluate(() => window.__stoppedAt);
+    const fromEnd = stoppedAt - endTime;
+    assert.ok(fromEnd >= -1000 && fromEnd <= 2500, `stopped ${fromEnd} ms from the timer's end`);
     assert.equal(stopped.element.paused, true);
     assert.equal(stopped.sleepTimer.active, false);
     await waitFor(async () => (await testIdCount(page, "sleep-pill")) === 0, "the pill to disappear", 2000);

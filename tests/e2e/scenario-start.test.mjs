@@ -4,33 +4,45 @@ import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
 import { useSession, waitFor } from "./harness.mjs";
-import { launchPlayer, testIdCount, testIdText, useStation } from "./station.mjs";
+import { NOW_PLAYING_URL, launchPlayer, testIdCount, testIdText, useStation } from "./station.mjs";
 
 describe("scenario: start", () => {
   const session = useSession({ windowManager: true, audio: false });
   const station = useStation(session);
   let page;
-  let readyAt;
 
   before(async () => {
     await station.control("listeners", { count: 37 });
     ({ page } = await launchPlayer(session));
-    readyAt = Date.now();
   });
 
   it("shows the station's current title and artist within one poll", async () => {
-    // The track may change while we look, so compare with what the station says now.
+    // What the page shows, with the start times of its requests for now playing (on the
+    // wall clock, as the station's `played_at`), read in one go.
+    const view = () =>
+      page.evaluate((url) => {
+        const text = (id) => document.querySelector(`[data-testid="${id}"]`)?.innerText ?? null;
+        const asked = performance.getEntriesByName(url).map((e) => ({
+          at: performance.timeOrigin + e.startTime,
+          answered: performance.timeOrigin + e.responseEnd,
+        }));
+        return { title: text("hero-title"), artist: text("hero-artist"), barTitle: text("player-title"), asked };
+      }, NOW_PLAYING_URL);
     const shown = await waitFor(async () => {
-      const song = (await station.nowPlaying()).now_playing.song;
-      const [title, artist, barTitle] = await Promise.all([
-        testIdText(page, "hero-title"),
-        testIdText(page, "hero-artist"),
-        testIdText(page, "player-title"),
-      ]);
-      return title === song.title && artist === song.artist && barTitle === song.title ? { title, at: Date.now() } : null;
-    }, "the hero to show the station's current song", 20000, 200);
-    // The first request goes out at start; the next poll is 15 s later.
-    assert.ok(shown.at - readyAt < 15000, "not within one poll of the start");
+      const [doc, seen] = await Promise.all([station.nowPlaying(), view()]);
+      if (seen.asked.length === 0) return null;
+      // The song on air now; or the one before it, if the player's latest request went out
+      // before the current song began (`played_at` is in whole seconds, rounded down).
+      const songs = [doc.now_playing.song];
+      if (seen.asked.at(-1).at < (doc.now_playing.played_at + 1) * 1000) songs.push(doc.song_history[0].song);
+      const match = songs.some(
+        (song) => seen.title === song.title && seen.artist === song.artist && seen.barTitle === song.title,
+      );
+      return match ? { ...seen, at: Date.now() } : null;
+    }, "the hero to show the station's song", 20000, 200);
+    // The first answer, which comes at start, is shown: the next poll is 15 s later.
+    const firstAnswer = shown.asked[0].answered;
+    assert.ok(shown.at - firstAnswer < 15000, `shown ${shown.at - firstAnswer} ms after the first answer`);
     assert.notEqual(shown.title, "Ilvo FM");
     assert.equal(await testIdText(page, "hero-listeners"), "37 listeners");
     // The cover comes from the station itself.

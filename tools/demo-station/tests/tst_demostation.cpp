@@ -35,7 +35,11 @@ struct StreamRead
     int status = 0;
     std::string contentType, cors;
     std::string bytes;
+    // Times are on the steady clock; the offsets count from the first bytes.
+    std::chrono::steady_clock::time_point firstBytesAt;
     size_t bytesAtMark = 0; // received before `mark` elapsed
+    std::chrono::microseconds markedAfter { 0 }; // when the last of those came
+    std::chrono::microseconds lastAfter { 0 }; // when the last bytes came
     bool endedCleanly = false;
 };
 
@@ -72,15 +76,16 @@ QJsonDocument parse(const std::string &body)
     return QJsonDocument::fromJson(QByteArray::fromStdString(body));
 }
 
-// Reads a stream for `duration`, noting how much had arrived after `mark`; `during` runs on
-// this thread once the first bytes are in.
+// Reads a stream for `duration` from its first bytes, noting how much had arrived `mark` after
+// them; `during` runs on this thread once the first bytes are in. Both count from the first
+// bytes, not from the request: on a busy machine the connection alone can take a while.
 StreamRead readStream(int port, const std::string &target, std::chrono::milliseconds duration,
     std::chrono::milliseconds mark = 0ms, const std::function<void()> &during = {},
     const httplib::Headers &headers = {})
 {
+    using namespace std::chrono;
     StreamRead out;
     std::atomic<bool> firstBytes { false };
-    const auto start = std::chrono::steady_clock::now();
     std::thread reader([&] {
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(5, 0);
@@ -93,11 +98,17 @@ StreamRead readStream(int port, const std::string &target, std::chrono::millisec
                 return true;
             },
             [&](const char *data, size_t n) {
+                const auto now = steady_clock::now();
+                if (out.bytes.empty())
+                    out.firstBytesAt = now;
                 out.bytes.append(data, n);
                 firstBytes = true;
-                const auto elapsed = std::chrono::steady_clock::now() - start;
-                if (elapsed < mark)
+                const auto elapsed = duration_cast<microseconds>(now - out.firstBytesAt);
+                out.lastAfter = elapsed;
+                if (elapsed < mark) {
                     out.bytesAtMark = out.bytes.size();
+                    out.markedAfter = elapsed;
+                }
                 return elapsed < duration;
             });
         out.endedCleanly = bool(result);
@@ -276,7 +287,9 @@ void tst_DemoStation::streamIsPacedMp3()
         QCOMPARE(uint8_t(read.bytes[at]), uint8_t(0xff));
         at += 417 + ((uint8_t(read.bytes[at + 2]) >> 1) & 1);
     }
-    const double perSecond = double(read.bytes.size() - read.bytesAtMark) / 2.5;
+    // The rate over the time that the bytes after the mark really took to come.
+    const double seconds = std::chrono::duration<double>(read.lastAfter - read.markedAfter).count();
+    const double perSecond = double(read.bytes.size() - read.bytesAtMark) / seconds;
     QVERIFY2(perSecond > 16000 * 0.6 && perSecond < 16000 * 1.5, QByteArray::number(perSecond));
     QVERIFY(read.bytesAtMark >= 64000); // the burst arrives at once
 
@@ -369,24 +382,46 @@ void tst_DemoStation::nowPlayingHasStationShape()
 void tst_DemoStation::nowPlayingFollowsStreamedTrack()
 {
     const QJsonObject before = nowPlaying()["now_playing"].toObject();
+    const auto skippedAt = std::chrono::steady_clock::now();
     QVERIFY(post(m_ports.website, "/__control/skip").ok());
     const QJsonObject doc = nowPlaying();
+    const auto sinceSkip = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(t - skippedAt).count();
+    };
+    const double answeredAfter = sinceSkip(std::chrono::steady_clock::now());
     const QJsonObject now = doc["now_playing"].toObject();
     QCOMPARE(now["sh_id"].toInt(), before["sh_id"].toInt() + 1);
-    QVERIFY(now["elapsed"].toInt() <= 1);
+    // The new track began at the skip: no more than the whole seconds since then have passed.
+    QVERIFY2(now["elapsed"].toInt() <= int(answeredAfter),
+        qPrintable(QStringLiteral("elapsed %1 s, %2 s after the skip")
+                       .arg(now["elapsed"].toInt())
+                       .arg(answeredAfter)));
     QCOMPARE(doc["song_history"][0]["song"]["title"], before["song"]["title"]);
     QVERIFY(now["song"]["title"] != before["song"]["title"]);
 
-    // What a new listener receives first is the opening of the track now playing.
+    // What a new listener receives first is the opening of the track now playing: the frame on
+    // air when its first bytes came, which is at most that long after the skip.
     const auto read = readStream(m_ports.proxy, "/ilvo-fm/stream", 300ms);
+    QVERIFY(read.bytes.size() > 1000);
     const auto &tracks = m_playlist->tracks();
     const auto track = std::find_if(tracks.begin(), tracks.end(),
         [&](const demo::Track &t) { return now["song"]["title"].toString() == t.recipe->title; });
     QVERIFY(track != tracks.end());
-    const auto [offset, size] = track->frames[0];
-    const std::string firstFrames = track->mp3.substr(offset, 4 * 1024 * 8);
-    QVERIFY(read.bytes.size() > 1000);
-    QVERIFY(firstFrames.find(read.bytes.substr(0, 418)) != std::string::npos);
+    const double firstBytesAfter = sinceSkip(read.firstBytesAt);
+    // One frame more for the rounding of the station's clock.
+    const size_t onAir = std::min(track->frames.size() - 1,
+        size_t(firstBytesAfter * demo::kSampleRate / demo::kFrameSamples) + 1);
+    size_t first = 0;
+    while (first <= onAir) {
+        const auto [offset, size] = track->frames[first];
+        if (read.bytes.compare(0, size, track->mp3, offset, size) == 0)
+            break;
+        ++first;
+    }
+    QVERIFY2(first <= onAir,
+        qPrintable(QStringLiteral("no frame of the first %1 (%2 s after the skip) came first")
+                       .arg(onAir + 1)
+                       .arg(firstBytesAfter)));
 }
 
 void tst_DemoStation::pagesShowStationData()
