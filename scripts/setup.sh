@@ -9,14 +9,14 @@ packages=(
   # build
   cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
-  libqt6webenginecore6-bin libbrotli-dev
+  libqt6webenginecore6-bin libbrotli-dev libice-dev
   # demo station and its media
   libcpp-httplib-dev lame ffmpeg imagemagick
   # tests: display, window manager, tray, audio, browser
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
   pulseaudio pulseaudio-utils chromium xdg-utils dbus-daemon dbus-bin
   # tests: the X session manager stand-in (tests/e2e/xsmp)
-  libsm-dev libice-dev
+  libsm-dev
   # packaging checks
   desktop-file-utils appstream librsvg2-bin dpkg-dev
 )

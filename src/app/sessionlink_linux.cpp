@@ -1,16 +1,13 @@
 #include "app/sessionlink.h"
 
-#ifdef ILVO_HAVE_ICE
 #include <X11/ICE/ICElib.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace ilvo {
 
-#ifdef ILVO_HAVE_ICE
 namespace {
 
 // One end of a socket pair whose other end stays open and silent for the rest
@@ -24,21 +21,19 @@ extern "C" void keepRunning(IceConn connection)
     // reads as closed on every turn of the event loop: a core kept busy for
     // good. The socket's number is pointed at the silent one instead.
     const int fd = IceConnectionNumber(connection);
-    if (s_quiet[0] == -1 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_quiet) != 0)
+    if ((s_quiet[0] == -1 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_quiet) != 0)
+        || ::dup3(s_quiet[0], fd, O_CLOEXEC) == -1) {
+        std::perror("The session manager went away, and its socket could not be quieted");
         return;
-    if (::dup3(s_quiet[0], fd, O_CLOEXEC) == -1)
-        return;
+    }
     std::fputs("The session manager went away; carrying on without it\n", stderr);
 }
 
 } // namespace
-#endif
 
 void outliveSessionManager()
 {
-#ifdef ILVO_HAVE_ICE
     IceSetIOErrorHandler(keepRunning);
-#endif
 }
 
 } // namespace ilvo

@@ -58,8 +58,8 @@ void WebWindow::applySettings()
         flags |= Qt::FramelessWindowHint;
 #ifdef Q_OS_WIN
     // A frameless window is a bare popup to Windows: without these it ignores
-    // a click on its taskbar button, Win+Up/Down and snapping. They add no
-    // caption or border, only the window's minimise, maximise and system menu.
+    // a click on its taskbar button and Win+Up/Down. They add no caption or
+    // border, only the window's minimise, maximise and system menu.
     if (m_settings.frameless && !m_settings.skipTaskbar) {
         flags |= Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint;
         if (m_settings.resizable)

@@ -75,14 +75,15 @@ describe("scenario: history", () => {
         page.evaluate(() => {
           const { clickedAt, requests } = window.__refresh;
           const after = requests.filter((at) => clickedAt !== null && at >= clickedAt);
-          return after.length > 0 ? after[0] - clickedAt : null;
+          // An object: a request in the click's own task is 0 ms after it.
+          return after.length > 0 ? { delay: after[0] - clickedAt } : null;
         }),
       "a request to the now-playing service",
       5000,
       50,
     );
     // At once, not at the next poll.
-    assert.ok(asked < 1000, `asked ${Math.round(asked)} ms after the click`);
+    assert.ok(asked.delay < 1000, `asked ${Math.round(asked.delay)} ms after the click`);
     const after = await waitFor(async () => {
       const shown = await rows();
       return shown.length && shown[0].title === playedTitle ? shown : null;

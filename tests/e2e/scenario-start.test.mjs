@@ -26,7 +26,13 @@ describe("scenario: start", () => {
           at: performance.timeOrigin + e.startTime,
           answered: performance.timeOrigin + e.responseEnd,
         }));
-        return { title: text("hero-title"), artist: text("hero-artist"), barTitle: text("player-title"), asked };
+        return {
+          title: text("hero-title"),
+          artist: text("hero-artist"),
+          barTitle: text("player-title"),
+          asked,
+          origin: performance.timeOrigin,
+        };
       }, NOW_PLAYING_URL);
     const shown = await waitFor(async () => {
       const [doc, seen] = await Promise.all([station.nowPlaying(), view()]);
@@ -40,7 +46,10 @@ describe("scenario: start", () => {
       );
       return match ? { ...seen, at: Date.now() } : null;
     }, "the hero to show the station's song", 20000, 200);
-    // The first answer, which comes at start, is shown: the next poll is 15 s later.
+    // The first request goes out as the page starts, not at the first poll 15 s later,
+    // and its answer is shown.
+    const firstAsked = shown.asked[0].at - shown.origin;
+    assert.ok(firstAsked < 10000, `first asked ${Math.round(firstAsked)} ms after the page began`);
     const firstAnswer = shown.asked[0].answered;
     assert.ok(shown.at - firstAnswer < 15000, `shown ${shown.at - firstAnswer} ms after the first answer`);
     assert.notEqual(shown.title, "Ilvo FM");

@@ -75,7 +75,8 @@ describe(
     // event loop, a whole core for good (about 3 s of CPU in these 3 s). The
     // player sits hidden in the tray here, where it has next to nothing to do.
     it("outlives a session manager that goes away without busying a core, and still quits cleanly", async () => {
-      process.kill(-probe.process.pid, "SIGKILL");
+      // A clean end, so it removes its socket; the player sees the same closed connection.
+      process.kill(-probe.process.pid, "SIGTERM");
       await probe.waitForExit(5000);
       await waitFor(() => /session manager went away/.test(player.output), "the player to notice", 10000);
       const before = cpuSeconds(player.process.pid);

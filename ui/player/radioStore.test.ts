@@ -151,6 +151,13 @@ describe("playback states", () => {
       if (!errorFirst) el.emit("error");
       expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: streamErrorText });
       expect(e.log.text("error")).toEqual([]);
+
+      // The next start loads afresh: a refusal of its own is a play error again.
+      el.playOutcome = { kind: "reject", reason: new DOMException("denied", "NotAllowedError") };
+      e.s().play();
+      await flush();
+      expect(flags(e)).toMatchObject({ isLoading: false, error: playErrorText });
+      expect(e.log.text("error")).toEqual(["Play error: NotAllowedError: denied"]);
     }
   });
 

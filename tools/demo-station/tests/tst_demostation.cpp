@@ -391,8 +391,10 @@ void tst_DemoStation::nowPlayingFollowsStreamedTrack()
     const double answeredAfter = sinceSkip(std::chrono::steady_clock::now());
     const QJsonObject now = doc["now_playing"].toObject();
     QCOMPARE(now["sh_id"].toInt(), before["sh_id"].toInt() + 1);
-    // The new track began at the skip: no more than the whole seconds since then have passed.
-    QVERIFY2(now["elapsed"].toInt() <= int(answeredAfter),
+    // The new track began at the skip: no more than the whole seconds since then have passed
+    // (and one frame, by which the station's clock may run ahead).
+    const double frameSeconds = double(demo::kFrameSamples) / demo::kSampleRate;
+    QVERIFY2(now["elapsed"].toInt() <= int(answeredAfter + frameSeconds),
         qPrintable(QStringLiteral("elapsed %1 s, %2 s after the skip")
                        .arg(now["elapsed"].toInt())
                        .arg(answeredAfter)));

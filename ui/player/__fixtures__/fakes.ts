@@ -21,6 +21,7 @@ export class FakeAudio implements AudioLike {
 
   load(): void {
     this.loads++;
+    this.error = null; // as a browser's load() does
   }
   play(): Promise<void> {
     this.paused = false;
