@@ -1,6 +1,6 @@
 import { render } from "preact";
 import { useLayoutEffect } from "preact/hooks";
-import { isMiniPlayer, radioStore, startMainWindow, startMiniWindow, useStore } from "./player";
+import { isMiniPlayer, productName, radioStore, startMainWindow, startMiniWindow, useStore } from "./player";
 import { MiniPlayerView } from "./views/mini-player/MiniPlayerView";
 import { usePlayerKeys, type PlayerKeyActions } from "./views/shell/keys";
 import { MainLayout } from "./views/shell/MainLayout";
@@ -44,6 +44,8 @@ function start(): void {
   const mini = isMiniPlayer();
   applyTheme(String(uiStore.getState().theme));
   document.documentElement.classList.toggle("mini-page", mini);
+  // The name screen readers give the page: the mini window's own title, as the host sets it.
+  if (mini) document.title = `${productName} — Mini Player`;
   render(<Root mini={mini} />, document.getElementById("root")!);
 
   // The player core starts after the first drawing: the main window loads the

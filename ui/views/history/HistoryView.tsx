@@ -10,7 +10,8 @@ import "./history.css";
 function HistoryRow({ entry, position }: { entry: HistoryEntry; position: number }) {
   return (
     <li class="history-row" data-testid="history-row">
-      <span class="history-row__position" data-testid="history-position">
+      {/* The list numbers its rows already. */}
+      <span class="history-row__position" data-testid="history-position" aria-hidden="true">
         {position}
       </span>
       <span class="history-row__thumb">

@@ -2,6 +2,7 @@ import { useEffect, useRef } from "preact/hooks";
 import { GripHorizontal, LoaderCircle, Maximize2, Pause, Play, X } from "lucide-preact";
 import { drawMiniBars, getBridge, miniBarsIdle, radioStore, useStore } from "../../player";
 import { STATION_ICON } from "../shell/TitleBar";
+import { TrackAnnouncer } from "../shell/TrackAnnouncer";
 import "./mini-player.css";
 
 const MINI_W = 148;
@@ -41,9 +42,12 @@ export function MiniPlayerView() {
   const art = nowPlaying?.artUrl ?? "";
   const busy = isLoading || isBuffering;
   const glyph = busy ? "loading" : isPlaying ? "pause" : "play";
+  const title = nowPlaying?.title || "Ilvo FM";
+  const artist = nowPlaying?.artist || "Lunvar";
 
   return (
     <div class="mini-panel" data-testid="mini-player">
+      <TrackAnnouncer title={nowPlaying ? title : null} artist={artist} />
       <div class="mini-drag" data-drag-region data-testid="mini-drag">
         <GripHorizontal size={13} />
       </div>
@@ -64,10 +68,10 @@ export function MiniPlayerView() {
               <span class="mini-live-label">Live</span>
             </div>
             <div class="mini-title" data-testid="mini-title">
-              {nowPlaying?.title || "Ilvo FM"}
+              {title}
             </div>
             <div class="mini-artist" data-testid="mini-artist">
-              {nowPlaying?.artist || "Lunvar"}
+              {artist}
             </div>
           </div>
           <div class="mini-controls">
@@ -77,7 +81,9 @@ export function MiniPlayerView() {
               disabled={isLoading}
               data-testid="mini-play"
               data-glyph={glyph}
-              aria-label={isPlaying ? "Pause" : "Play"}
+              aria-label={isLoading ? "Connecting" : isPlaying ? "Pause" : "Play"}
+              aria-busy={isLoading}
+              aria-keyshortcuts="Space"
             >
               {busy ? <LoaderCircle size={13} class="animate-spin" /> : isPlaying ? <Pause size={13} /> : <Play size={13} class="mini-play-glyph" />}
             </button>

@@ -8,15 +8,28 @@ export const slideInterval = 5000;
 interface HomeCarouselProps {
   slides: readonly CarouselSlide[];
   openLink: (url: string) => void;
+  /** The carousel's name for screen readers (the heading above it). */
+  label?: string;
 }
 
-function Slide({ slide, current, openLink }: { slide: CarouselSlide; current: boolean; openLink: (url: string) => void }) {
+interface SlideProps {
+  slide: CarouselSlide;
+  current: boolean;
+  /** "2 of 5" */
+  place: string;
+  openLink: (url: string) => void;
+}
+
+function Slide({ slide, current, place, openLink }: SlideProps) {
   return (
     <div
       class={`carousel__slide${current ? " carousel__slide--current" : ""}`}
       data-testid="carousel-slide"
       data-current={current ? "true" : "false"}
       aria-hidden={!current}
+      role="group"
+      aria-roledescription="slide"
+      aria-label={place}
     >
       <LazyImage src={slide.imageUrl} class="carousel__image" />
       <div class="carousel__shade" />
@@ -67,7 +80,7 @@ function keepFocusOnScreen(carousel: HTMLElement | null) {
 // One slide at a time; with more than one, a timer moves on every 5 s and is
 // started afresh whenever the number of slides changes. Arrow and dot clicks
 // move the position but leave the timer's rhythm alone.
-export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
+export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
   const count = slides.length;
   const [position, setPosition] = useState(0);
   const box = useRef<HTMLDivElement>(null);
@@ -87,13 +100,21 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
   if (count === 0) return null;
 
   return (
-    <div class="carousel" data-testid="carousel" data-position={current} ref={box}>
+    <div
+      class="carousel"
+      data-testid="carousel"
+      data-position={current}
+      ref={box}
+      role="region"
+      aria-roledescription="carousel"
+      aria-label={label}
+    >
       {/* The rounded clip holds the slides only: the arrows' background blur
           under a rounded clip makes a software compositor redraw the whole
           window on every frame. */}
       <div class="carousel__slides">
         {slides.map((slide, i) => (
-          <Slide key={i} slide={slide} current={i === current} openLink={openLink} />
+          <Slide key={i} slide={slide} current={i === current} place={`${i + 1} of ${count}`} openLink={openLink} />
         ))}
       </div>
       {count > 1 && (
@@ -102,7 +123,7 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
             type="button"
             class="carousel__arrow carousel__arrow--prev"
             data-testid="carousel-prev"
-            aria-label="Previous"
+            aria-label="Previous slide"
             onClick={() => setPosition((current - 1 + count) % count)}
           >
             <ChevronLeft size={16} />
@@ -111,7 +132,7 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
             type="button"
             class="carousel__arrow carousel__arrow--next"
             data-testid="carousel-next"
-            aria-label="Next"
+            aria-label="Next slide"
             onClick={() => setPosition((current + 1) % count)}
           >
             <ChevronRight size={16} />
@@ -124,6 +145,7 @@ export function HomeCarousel({ slides, openLink }: HomeCarouselProps) {
                 class={`carousel__dot${i === current ? " carousel__dot--current" : ""}`}
                 data-testid="carousel-dot"
                 aria-label={`Slide ${i + 1}`}
+                aria-current={i === current ? "true" : undefined}
                 onClick={() => setPosition(i)}
               />
             ))}

@@ -10,21 +10,28 @@ const copyGap = "\u00a0".repeat(6);
 // text and one gap and the second copy takes the place of the first without a
 // jump; the element's own text stays the two copies and the gap between.
 export function marqueeLine(notices: readonly Notice[]): string {
-  // The line keeps its spaces as typed, so breaks and tabs from a feed edited
-  // by hand become one space each run: the notice row stays one line high.
-  const joined = notices.map((notice) => notice.text.replace(/[\t\n\v\f\r\u2028\u2029]+/g, " ")).join(noticeSeparator);
+  const joined = noticesOnce(notices);
   return `${joined}${copyGap}${joined}`;
 }
 
+// The line keeps its spaces as typed, so breaks and tabs from a feed edited
+// by hand become one space each run: the notice row stays one line high.
+function noticesOnce(notices: readonly Notice[]): string {
+  return notices.map((notice) => notice.text.replace(/[\t\n\v\f\r\u2028\u2029]+/g, " ")).join(noticeSeparator);
+}
+
+// Screen readers get the notices once, from a still copy: the moving line
+// holds them twice.
 export function NoticesMarquee({ notices }: { notices: readonly Notice[] }) {
   return (
     <div class="notices" data-testid="notices-marquee">
       <Bell size={12} class="notices__bell" />
-      <div class="notices__window">
+      <div class="notices__window" aria-hidden="true">
         <span class="notices__text" data-testid="notices-text">
           {marqueeLine(notices)}
         </span>
       </div>
+      <span class="sr-only">{noticesOnce(notices)}</span>
     </div>
   );
 }

@@ -126,6 +126,8 @@ function Hero() {
           class={`hero-play${isPlaying ? " hero-play--playing" : ""}`}
           data-testid="hero-play"
           disabled={isLoading}
+          aria-label={isLoading ? "Connecting" : undefined}
+          aria-busy={isLoading}
           onClick={() => radioStore.getState().togglePlay()}
         >
           {isPlaying ? <Pause size={16} /> : <Play size={16} />}
@@ -188,8 +190,11 @@ function RecentlyPlayed({ history }: { history: readonly HistoryEntry[] }) {
 
   return (
     <section class="recent" data-testid="recently-played">
-      <h2 class="np-heading">Recently Played</h2>
-      <div class="recent__row" ref={row}>
+      <h2 class="np-heading" id="recent-heading">
+        Recently Played
+      </h2>
+      {/* Focusable, so the arrow keys scroll the row: it has no scrollbar and nothing in it takes the focus. */}
+      <div class="recent__row" ref={row} tabIndex={0} role="region" aria-labelledby="recent-heading" data-testid="recent-row">
         {history.slice(0, recentStripLimit).map((entry, i) => (
           <RecentCard key={i} entry={entry} />
         ))}
@@ -207,6 +212,7 @@ export function NowPlayingView() {
   const history = useStore(radioStore, (s) => s.history);
   const slides = buildSlides(mode, promotions.banners, nowPlaying, history);
   const adsOnly = mode === "ads-only";
+  const carouselHeading = adsOnly ? "Promotions" : "Now, Recent & Promotions";
 
   return (
     <div class="now-playing" data-testid="now-playing-view">
@@ -215,9 +221,9 @@ export function NowPlayingView() {
       {slides.length > 0 && (
         <section data-testid="carousel-section">
           <h2 class="np-heading" data-testid="carousel-heading">
-            {adsOnly ? "Promotions" : "Now, Recent & Promotions"}
+            {carouselHeading}
           </h2>
-          <HomeCarousel slides={slides} openLink={openLink} />
+          <HomeCarousel slides={slides} openLink={openLink} label={carouselHeading} />
         </section>
       )}
       {promotions.ads.length > 0 && (

@@ -2,6 +2,7 @@ import { LoaderCircle, Pause, Play, Radio, Users, Volume1, Volume2, VolumeX } fr
 import { useRef } from "preact/hooks";
 import { radioStore, useStore } from "../../player";
 import { PlayingBars } from "../shell/PlayingBars";
+import { TrackAnnouncer } from "../shell/TrackAnnouncer";
 import { Visualizer } from "../shell/Visualizer";
 import "./player-bar.css";
 
@@ -15,8 +16,11 @@ function Track() {
   const nowPlaying = useStore(radioStore, (s) => s.nowPlaying);
   const isPlaying = useStore(radioStore, (s) => s.isPlaying);
   const art = nowPlaying?.artUrl ?? "";
+  const title = nowPlaying?.title || "Ilvo FM";
+  const artist = nowPlaying?.artist || "Lunvar";
   return (
     <div class="pb-track">
+      <TrackAnnouncer title={nowPlaying ? title : null} artist={artist} />
       <div class="pb-art" data-testid="player-art">
         {art ? (
           <img src={art} alt="" data-testid="player-art-image" />
@@ -29,10 +33,10 @@ function Track() {
       </div>
       <div class="pb-meta">
         <div class="pb-title" data-testid="player-title">
-          {nowPlaying?.title || "Ilvo FM"}
+          {title}
         </div>
         <div class="pb-artist" data-testid="player-artist">
-          {nowPlaying?.artist || "Lunvar"}
+          {artist}
         </div>
         {nowPlaying && (
           <div class="pb-live" data-testid="player-live">
@@ -40,15 +44,19 @@ function Track() {
             <span class="pb-live-label">Live</span>
             {nowPlaying.listeners > 0 && (
               <>
-                <span class="pb-live-sep">·</span>
+                <span class="pb-live-sep" aria-hidden="true">
+                  ·
+                </span>
                 <Users size={10} class="pb-live-people" />
-                <span class="pb-live-count" data-testid="player-listeners">
+                <span class="pb-live-count" data-testid="player-listeners" aria-hidden="true">
                   {nowPlaying.listeners}
                 </span>
               </>
             )}
           </div>
         )}
+        {/* Beside the live line, not in it: the line's text stays what it shows. */}
+        {nowPlaying && nowPlaying.listeners > 0 && <span class="sr-only">{`${nowPlaying.listeners} listeners`}</span>}
       </div>
     </div>
   );
@@ -69,7 +77,9 @@ function Transport() {
         disabled={isLoading}
         data-testid="player-play"
         data-glyph={glyph}
-        aria-label={isPlaying ? "Pause" : "Play"}
+        aria-label={isLoading ? "Connecting" : isPlaying ? "Pause" : "Play"}
+        aria-busy={isLoading}
+        aria-keyshortcuts="Space"
       >
         {busy ? <LoaderCircle size={22} class="animate-spin" /> : isPlaying ? <Pause size={22} /> : <Play size={22} class="pb-play-glyph" />}
       </button>
@@ -130,7 +140,14 @@ function VolumeControl() {
         if (to !== from) s.setVolume(to);
       }}
     >
-      <button class="pb-speaker" onClick={() => radioStore.getState().toggleMute()} data-testid="player-mute" data-glyph={glyph} aria-label={isMuted ? "Unmute" : "Mute"}>
+      <button
+        class="pb-speaker"
+        onClick={() => radioStore.getState().toggleMute()}
+        data-testid="player-mute"
+        data-glyph={glyph}
+        aria-label={isMuted ? "Unmute" : "Mute"}
+        aria-keyshortcuts="M"
+      >
         <Speaker size={16} />
       </button>
       <input
@@ -153,7 +170,7 @@ function VolumeControl() {
 
 export function PlayerBar() {
   return (
-    <footer class="player-bar" data-testid="player-bar">
+    <footer class="player-bar" data-testid="player-bar" role="region" aria-label="Player">
       <Track />
       <Transport />
       <VolumeControl />

@@ -1,9 +1,12 @@
 import { ExternalLink } from "lucide-preact";
+import { useId } from "preact/hooks";
 import { LazyImage } from "../now-playing/LazyImage";
 import type { Ad } from "./promotions";
 import "./promotions.css";
 
 export function AdCard({ ad, openLink }: { ad: Ad; openLink: (url: string) => void }) {
+  // Every card's button says much the same ("Learn More"); the title tells them apart.
+  const titleId = useId();
   return (
     <div class="ad-card" data-testid="ad-card">
       {ad.imageUrl && (
@@ -12,7 +15,7 @@ export function AdCard({ ad, openLink }: { ad: Ad; openLink: (url: string) => vo
         </div>
       )}
       <div class="ad-card__text">
-        <div class="ad-card__title" data-testid="ad-card-title">
+        <div class="ad-card__title" data-testid="ad-card-title" id={titleId}>
           {ad.title}
         </div>
         {ad.description && (
@@ -22,7 +25,13 @@ export function AdCard({ ad, openLink }: { ad: Ad; openLink: (url: string) => vo
         )}
       </div>
       {ad.linkUrl && (
-        <button type="button" class="ad-card__button" data-testid="ad-card-button" onClick={() => openLink(ad.linkUrl)}>
+        <button
+          type="button"
+          class="ad-card__button"
+          data-testid="ad-card-button"
+          aria-describedby={titleId}
+          onClick={() => openLink(ad.linkUrl)}
+        >
           {ad.buttonLabel || "Learn More"}
           <ExternalLink size={10} />
         </button>

@@ -14,8 +14,8 @@ import {
   Smartphone,
   Trash2,
 } from "lucide-preact";
-import type { ComponentChildren, ComponentType } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import type { ComponentChildren, ComponentType, RefObject } from "preact";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { getBridge, useStore } from "../../player";
 import {
   appVersion,
@@ -109,7 +109,7 @@ function SystemSection() {
         </button>
       </SystemCard>
       <SystemCard icon={Trash2} tone="clear" title="Clear Cache" help="Free up storage space">
-        <button type="button" class="settings-clear" data-testid="clear-cache" onClick={clearLocalStorage}>
+        <button type="button" class="settings-clear" data-testid="clear-cache" aria-label="Clear cache" onClick={clearLocalStorage}>
           Clear
         </button>
       </SystemCard>
@@ -188,10 +188,10 @@ function ActiveLine({ label, testId }: { label: string; testId: string }) {
   );
 }
 
-function DeveloperOptions() {
+function DeveloperOptions({ onHide }: { onHide: (byKeyboard: boolean) => void }) {
   const style = useStore(uiStore, (s) => s.visualizerStyle);
   const mode = useStore(uiStore, (s) => s.carouselMode);
-  const { setVisualizerStyle, setCarouselMode, lockDevMode } = uiStore.getState();
+  const { setVisualizerStyle, setCarouselMode } = uiStore.getState();
   return (
     <div class="settings-dev" data-testid="dev-options">
       <div class="settings-dev__divider">
@@ -244,7 +244,13 @@ function DeveloperOptions() {
         <ActiveLine label={carouselLabel(mode)} testId="active-carousel" />
       </div>
 
-      <button type="button" class="settings-hide-dev" data-testid="hide-dev-options" onClick={lockDevMode}>
+      <button
+        type="button"
+        class="settings-hide-dev"
+        data-testid="hide-dev-options"
+        // A click from Enter or Space counts no presses.
+        onClick={(e) => onHide(e.detail === 0)}
+      >
         <Lock size={12} />
         <span>Hide developer options</span>
         <ChevronRight size={12} class="settings-hide-dev__chevron" />
@@ -255,20 +261,20 @@ function DeveloperOptions() {
 
 // ---- About -----------------------------------------------------------------
 
-function VersionLine() {
+function VersionLine({ buttonRef }: { buttonRef: RefObject<HTMLButtonElement> }) {
   const unlocked = useStore(uiStore, (s) => s.devModeUnlocked);
   const taps = useStore(uiStore, (s) => s.devTapCount);
   const tap = () => uiStore.getState().tapVersion();
   if (unlocked) {
     return (
-      <button type="button" class="settings-version settings-version--dev" data-testid="version-line" onClick={tap}>
+      <button type="button" class="settings-version settings-version--dev" data-testid="version-line" onClick={tap} ref={buttonRef}>
         ⚙ Version {appVersion} · Dev mode active
       </button>
     );
   }
   const hint = tapHint(taps);
   return (
-    <button type="button" class="settings-version" data-testid="version-line" onClick={tap}>
+    <button type="button" class="settings-version" data-testid="version-line" onClick={tap} ref={buttonRef}>
       Version {appVersion}
       {hint && (
         <span class="settings-version__hint" data-testid="version-hint">
@@ -279,7 +285,7 @@ function VersionLine() {
   );
 }
 
-function AboutSection() {
+function AboutSection({ versionRef }: { versionRef: RefObject<HTMLButtonElement> }) {
   // Outside the host there is no bridge; the update check then names the
   // platform the bridge would start from.
   const device = getBridge()?.platform ?? "linux";
@@ -291,7 +297,7 @@ function AboutSection() {
           <div class="settings-about__name">{productName}</div>
           <div class="settings-about__tagline">{productTagline}</div>
         </div>
-        <VersionLine />
+        <VersionLine buttonRef={versionRef} />
         <p class="settings-about__mission" data-testid="mission">
           {stationContent.mission}
         </p>
@@ -337,6 +343,21 @@ function Section({ title, children }: { title: string; children: ComponentChildr
 
 export function SettingsView() {
   const unlocked = useStore(uiStore, (s) => s.devModeUnlocked);
+  const versionRef = useRef<HTMLButtonElement>(null);
+  // "Hide developer options" goes away with the options it hides; the focus
+  // would fall back to the page. It moves to the version line instead, which
+  // unlocks them again. The page scrolls to it only for the keyboard: a mouse
+  // user sees the page as it was.
+  const refocus = useRef<{ scroll: boolean } | null>(null);
+  useLayoutEffect(() => {
+    const pending = refocus.current;
+    refocus.current = null;
+    if (pending && !unlocked) versionRef.current?.focus({ preventScroll: !pending.scroll });
+  }, [unlocked]);
+  const hideDevOptions = (byKeyboard: boolean) => {
+    refocus.current = { scroll: byKeyboard };
+    uiStore.getState().lockDevMode();
+  };
   return (
     <div class="settings" data-testid="settings-view">
       <header>
@@ -346,8 +367,8 @@ export function SettingsView() {
       <SystemSection />
       <ContactSection />
       <SocialSection />
-      {unlocked && <DeveloperOptions />}
-      <AboutSection />
+      {unlocked && <DeveloperOptions onHide={hideDevOptions} />}
+      <AboutSection versionRef={versionRef} />
     </div>
   );
 }

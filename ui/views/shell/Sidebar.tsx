@@ -50,6 +50,12 @@ function TabButtons() {
   );
 }
 
+/** What the sleep pill says, in words; the pill shows whole minutes, so 0m is under a minute. */
+function minutesLeftText(minutes: number): string {
+  if (minutes < 1) return "less than a minute left";
+  return minutes === 1 ? "1 minute left" : `${minutes} minutes left`;
+}
+
 function Controls() {
   const sleepActive = useStore(radioStore, (s) => s.sleepTimer.active);
   const sleepMinutes = useStore(radioStore, (s) => Math.floor(s.sleepTimer.remainingSeconds / 60));
@@ -61,14 +67,17 @@ function Controls() {
         class={`side-item ${sleepActive ? "side-item--sleep" : ""}`}
         onClick={() => uiStore.getState().setShowSleepModal(true)}
         data-testid="control-sleep"
+        aria-haspopup="dialog"
       >
         <Moon size={17} />
         <span class="side-item-label">Sleep Timer</span>
         {sleepActive && (
-          <span class="sleep-pill" data-testid="sleep-pill">
+          <span class="sleep-pill" data-testid="sleep-pill" aria-hidden="true">
             {`${sleepMinutes}m`}
           </span>
         )}
+        {/* Beside the pill, not in it: the pill's text stays what it shows. */}
+        {sleepActive && <span class="sr-only">{`, ${minutesLeftText(sleepMinutes)}`}</span>}
       </button>
       <button class={`side-item ${dnd ? "side-item--dnd" : ""}`} onClick={() => radioStore.getState().toggleDnd()} data-testid="control-dnd" aria-pressed={dnd}>
         <BellOff size={17} />
@@ -87,7 +96,15 @@ function ThemeSwitch() {
   const dark = theme !== "light";
   return (
     <div class="theme-switch-wrap">
-      <button class="theme-switch" onClick={() => uiStore.getState().toggleTheme()} data-testid="theme-switch">
+      <button
+        type="button"
+        class="theme-switch"
+        role="switch"
+        aria-checked={dark}
+        aria-label="Dark theme"
+        onClick={() => uiStore.getState().toggleTheme()}
+        data-testid="theme-switch"
+      >
         <span class="theme-switch-label">
           {dark ? <Moon size={15} /> : <Sun size={15} class="theme-sun" />}
           <span data-testid="theme-label">{dark ? "Dark" : "Light"}</span>
