@@ -109,6 +109,9 @@ const cases: { name: string; open: AppOptions; check: (app: App) => Promise<void
       const bar = await texts(app, (n) => n.role === "region" && n.name === "Player");
       expect(bar.join(" | ")).toContain("LIVE | 12 listeners");
       expect(bar).not.toContain("·");
+      // The volume is the slider's value; the percentage beside it is not read again.
+      expect(bar).not.toContain("70%");
+      expect(await ax(app, "player-volume")).toMatchObject({ role: "slider", name: "Volume" });
       expect(await ax(app, "player-bar")).toMatchObject({ role: "region", name: "Player" });
     },
   },

@@ -163,7 +163,10 @@ function VolumeControl() {
         aria-label="Volume"
         aria-valuetext={isMuted ? "Muted" : `${Math.round(shown * 100)}%`}
       />
-      <span class="pb-percent" data-testid="player-percent">{`${Math.round(shown * 100)}%`}</span>
+      {/* The slider says the same as its value; read once. */}
+      <span class="pb-percent" data-testid="player-percent" aria-hidden="true">
+        {`${Math.round(shown * 100)}%`}
+      </span>
     </div>
   );
 }
