@@ -1,7 +1,6 @@
 #include "app/sessionlink.h"
 
 #include <X11/ICE/ICElib.h>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,13 +19,11 @@ extern "C" void keepRunning(IceConn connection)
     // without a session manager. But Qt keeps watching the socket, which now
     // reads as closed on every turn of the event loop: a core kept busy for
     // good. The socket's number is pointed at the silent one instead.
+    // (The host keeps no log; should this fail, the cost is the busy core.)
     const int fd = IceConnectionNumber(connection);
-    if ((s_quiet[0] == -1 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_quiet) != 0)
-        || ::dup3(s_quiet[0], fd, O_CLOEXEC) == -1) {
-        std::perror("The session manager went away, and its socket could not be quieted");
+    if (s_quiet[0] == -1 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_quiet) != 0)
         return;
-    }
-    std::fputs("The session manager went away; carrying on without it\n", stderr);
+    ::dup3(s_quiet[0], fd, O_CLOEXEC);
 }
 
 } // namespace

@@ -17,6 +17,25 @@
 
 namespace ilvo {
 
+namespace {
+
+// The page keeps its console to itself (DevTools shows it): left to Qt, every
+// warning of the player or of a station's embedded page goes to the host's
+// standard error, a line every 15 s into the session's log while offline.
+class QuietPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(
+        JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override
+    {
+    }
+};
+
+} // namespace
+
 WebWindow::WebWindow(const WindowSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
@@ -26,7 +45,7 @@ WebWindow::WebWindow(const WindowSettings &settings, QWidget *parent)
     layout->setSpacing(0);
 
     m_view = new QWebEngineView(this);
-    auto *page = new QWebEnginePage(appWebProfile(), m_view);
+    auto *page = new QuietPage(appWebProfile(), m_view);
     m_view->setPage(page);
     // No browser menu on a right click: its Back, Reload or Save Page have no
     // place in the player, and a reload would stop the radio.

@@ -6,6 +6,7 @@
 #include "windows/windowicon.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +52,7 @@ private slots:
     void windowIconSizes_data();
     void windowIconSizes();
     void crashedPagesWaitLongerEachQuickRepeat();
+    void pageConsoleStaysOutOfTheHostsOutput();
 };
 
 void tst_WindowService::crashedPagesWaitLongerEachQuickRepeat()
@@ -349,6 +351,36 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     tst_WindowService test;
     return QTest::qExec(&test, argc, argv);
+}
+
+namespace {
+QStringList s_jsLines;
+QtMessageHandler s_previousHandler = nullptr;
+void recordJsLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArrayView(context.category) == "js")
+        s_jsLines << text;
+    else if (s_previousHandler)
+        s_previousHandler(type, context, text);
+}
+} // namespace
+
+void tst_WindowService::pageConsoleStaysOutOfTheHostsOutput()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(mainWindowSettings(false)).ok());
+    WebWindow *main = windows.window(QStringLiteral("main"));
+    s_jsLines.clear();
+    s_previousHandler = qInstallMessageHandler(recordJsLines);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+    bool ran = false;
+    main->page()->runJavaScript(
+        QStringLiteral("console.warn('offline'); console.error('failed'); 1"),
+        [&](const QVariant &) { ran = true; });
+    QVERIFY(QTest::qWaitFor([&] { return ran; }, 20000));
+    // Console messages reach the host on their own route; give them time.
+    QTest::qWait(500);
+    QVERIFY2(s_jsLines.isEmpty(), qPrintable(s_jsLines.join(u'\n')));
 }
 
 #include "tst_windowservice.moc"
