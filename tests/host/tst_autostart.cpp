@@ -1,4 +1,5 @@
 #include "services/autostart_linux.h"
+#include "services/runkeyautostart.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,6 +18,7 @@ private slots:
     void execLineQuoting_data();
     void execLineQuoting();
     void followsXdgConfigHome();
+    void runKeyValueStartsTheQuotedProgramHidden();
 };
 
 namespace {
@@ -103,4 +105,26 @@ void tst_Autostart::followsXdgConfigHome()
 }
 
 QTEST_GUILESS_MAIN(tst_Autostart)
+void tst_Autostart::runKeyValueStartsTheQuotedProgramHidden()
+{
+    // Windows' Run key, kept in a file here: the same code reads and writes it.
+    QTemporaryDir dir;
+    const QString location = dir.filePath("run.ini");
+    RunKeyAutostart autostart(
+        entryFor(R"(C:\Program Files\Ilvo FM\ilvo-fm.exe)"), location, QSettings::IniFormat);
+    QCOMPARE(autostart.isEnabled().value(), false);
+    QVERIFY(autostart.disable().ok());
+
+    QVERIFY(autostart.enable().ok());
+    QCOMPARE(autostart.isEnabled().value(), true);
+    const QSettings run(location, QSettings::IniFormat);
+    // Named "Ilvo FM"; the path quoted, or Windows would run "C:\Program".
+    QCOMPARE(run.allKeys(), QStringList { "Ilvo FM" });
+    QCOMPARE(run.value("Ilvo FM").toString(),
+        QStringLiteral(R"("C:\Program Files\Ilvo FM\ilvo-fm.exe" --hidden)"));
+
+    QVERIFY(autostart.disable().ok());
+    QCOMPARE(autostart.isEnabled().value(), false);
+}
+
 #include "tst_autostart.moc"
