@@ -3,7 +3,7 @@
 // that foreign documents (a frame of another origin, a navigation away) never
 // reach the transport.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -37,7 +37,6 @@ describe("the page transport", () => {
   let browser;
   let api;
   let frameServer;
-  let opened;
   let player;
 
   const invoke = (cmd, args) =>
@@ -50,34 +49,18 @@ describe("the page transport", () => {
       cmd,
       args,
     );
-  const openedAddresses = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
+  let openedAddresses;
 
   before(async () => {
     api = await startServer(0);
     // The demo profile's radio server origin, which frame-src allows. When a
     // demo station already holds the port, its page serves just as well.
     frameServer = await startServer(18471);
-    // The system's browser, as the player's default handler reaches it:
-    // xdg-open asks the user's default for web addresses, set in the
-    // session's private home.
-    opened = path.join(session.tmp, "opened.txt");
-    const browserScript = path.join(session.tmp, "browser.sh");
-    writeFileSync(browserScript, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-    chmodSync(browserScript, 0o755);
-    const applications = path.join(session.env.XDG_DATA_HOME, "applications");
-    mkdirSync(applications, { recursive: true });
-    writeFileSync(
-      path.join(applications, "ilvo-e2e-browser.desktop"),
-      `[Desktop Entry]\nType=Application\nName=E2E browser\nExec=${browserScript} %u\n` +
-        "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/ilvoprobe;\n",
-    );
-    // Besides the web: the mail handler, and an application that claims a
-    // scheme of its own, as many installed programs do.
-    writeFileSync(
-      path.join(session.env.XDG_CONFIG_HOME, "mimeapps.list"),
-      "[Default Applications]\n" +
-        ["http", "https", "mailto", "ilvoprobe"].map((s) => `x-scheme-handler/${s}=ilvo-e2e-browser.desktop\n`).join(""),
-    );
+    // The system's browser, as the player's default handler reaches it
+    // (xdg-open asks the user's default for web addresses, set in the
+    // session's private home); besides the web, the mail handler and an
+    // application that claims a scheme of its own, as many installed programs do.
+    openedAddresses = session.systemBrowser(["http", "https", "mailto", "ilvoprobe"]);
     player = await session.launch([]);
     await session.connect(player);
     browser = session.browsers.at(-1);

@@ -9,7 +9,7 @@
 
 import { spawn, execFile } from "node:child_process";
 import { createRequire } from "node:module";
-import { mkdtempSync, mkdirSync, chmodSync, rmSync, existsSync, readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, chmodSync, rmSync, existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -197,6 +197,28 @@ export class Session {
     // Nor may the player join the desktop's own session manager.
     delete this.env.SESSION_MANAGER;
     delete this.env.WAYLAND_DISPLAY;
+  }
+
+  // Makes a recording program the session's default for the given URL schemes
+  // (through xdg-open's own configuration, as a desktop sets it up) and returns
+  // a function that lists the addresses it was handed, in order.
+  systemBrowser(schemes = ["http", "https"]) {
+    const opened = path.join(this.tmp, "opened.txt");
+    const script = path.join(this.tmp, "browser.sh");
+    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    chmodSync(script, 0o755);
+    const applications = path.join(this.env.XDG_DATA_HOME, "applications");
+    mkdirSync(applications, { recursive: true });
+    writeFileSync(
+      path.join(applications, "ilvo-e2e-browser.desktop"),
+      `[Desktop Entry]\nType=Application\nName=E2E browser\nExec=${script} %u\n` +
+        `MimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join("")}\n`,
+    );
+    writeFileSync(
+      path.join(this.env.XDG_CONFIG_HOME, "mimeapps.list"),
+      "[Default Applications]\n" + schemes.map((s) => `x-scheme-handler/${s}=ilvo-e2e-browser.desktop\n`).join(""),
+    );
+    return () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
   }
 
   spawnChild(name, command, args, extraEnv = {}) {

@@ -113,5 +113,14 @@ describe("scenario: settings", () => {
 
     await clickTestId(page, "update-later");
     await waitFor(async () => (await testIdCount(page, "update-dialog")) === 0, "the dialog to close", 5000);
+
+    // "Download Update" hands the station's download address to the system's browser.
+    const opened = session.systemBrowser();
+    await clickTestId(page, "tab-home");
+    await clickTestId(page, "tab-settings");
+    await waitFor(async () => (await testIdCount(page, "update-dialog")) === 1, "the update dialog again", 10000);
+    await clickTestId(page, "update-download");
+    await waitFor(() => opened().length > 0, "the download address in the browser", 10000);
+    assert.match(opened()[0], /^http:\/\/127\.0\.0\.1:\d+\/download\/ilvo-fm-1\.1\.0-amd64\.deb$/, opened().join(" "));
   });
 });

@@ -1,6 +1,7 @@
 #include "config/engineswitches.h"
 
 #include <QTest>
+#include <optional>
 
 using namespace ilvo;
 
@@ -10,6 +11,7 @@ class tst_EngineSwitches : public QObject
 private slots:
     void switchesJoinWhatTheEnvironmentPasses_data();
     void switchesJoinWhatTheEnvironmentPasses();
+    void engineStartsWithThemAndTheEnvironmentIsPutBack();
 };
 
 void tst_EngineSwitches::switchesJoinWhatTheEnvironmentPasses_data()
@@ -38,6 +40,25 @@ void tst_EngineSwitches::switchesJoinWhatTheEnvironmentPasses()
     QFETCH(QByteArray, flags);
     QFETCH(QByteArray, expected);
     QCOMPARE(withEngineSwitches(flags), expected);
+}
+
+void tst_EngineSwitches::engineStartsWithThemAndTheEnvironmentIsPutBack()
+{
+    // The engine reads the variable while it starts (inside make); programs the
+    // player starts later (a browser for a link) must not inherit it.
+    constexpr char variable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+    for (const std::optional<QByteArray> &before :
+        { std::optional<QByteArray>(), std::optional<QByteArray>("--x") }) {
+        if (before)
+            qputenv(variable, *before);
+        else
+            qunsetenv(variable);
+        const QByteArray seen = startEngineWithSwitches([&] { return qgetenv(variable); });
+        QCOMPARE(seen, withEngineSwitches(before.value_or(QByteArray())));
+        QCOMPARE(qEnvironmentVariableIsSet(variable), before.has_value());
+        QCOMPARE(qgetenv(variable), before.value_or(QByteArray()));
+    }
+    qunsetenv(variable);
 }
 
 QTEST_GUILESS_MAIN(tst_EngineSwitches)
