@@ -1,13 +1,17 @@
 import { expect, test } from "vitest";
 import { hosts, openApp } from "./harness";
-import { count, nowPlayingWithHistory, openTab, texts } from "./screens";
+import { count, nowPlayingWithHistory, openTab, pinTimeFormat, rowTexts, shownEntries, texts } from "./screens";
 
-test("twenty history entries are numbered 1 to 20, with the placeholder where art is missing", async () => {
-  const app = await openApp({ nowPlaying: nowPlayingWithHistory(20) });
+test("twenty history entries are numbered 1 to 20, each with its title, artist and time played, with the placeholder where art is missing", async () => {
+  const doc = nowPlayingWithHistory(20);
+  const app = await openApp({ nowPlaying: doc });
+  await pinTimeFormat(app);
   await openTab(app, "history");
   await app.page.waitForSelector('[data-testid="history-row"]');
   expect(await texts(app, "history-position")).toEqual(Array.from({ length: 20 }, (_, i) => String(i + 1)));
-  expect((await texts(app, "history-title"))[19]).toBe("Track 20");
+  const rows = await rowTexts(app, '[data-testid="history-row"]', ['[data-testid="history-title"]', ".history-row__artist", ".history-row__time"]);
+  expect(rows).toEqual(shownEntries(doc));
+  expect(rows[19]).toEqual(["Track 20", "Artist 20", "9:54:50 AM"]);
   expect(await count(app, "history-placeholder")).toBe(7);
   expect(await app.exists("history-frame")).toBe(false);
 });

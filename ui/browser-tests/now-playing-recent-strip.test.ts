@@ -1,6 +1,16 @@
 import { expect, test } from "vitest";
 import { openApp, type App } from "./harness";
-import { nowPlayingWithHistory } from "./screens";
+import { nowPlayingWithHistory, pinTimeFormat, rowTexts, shownEntries } from "./screens";
+
+test("the strip holds the first 8 history entries in order, each with its title, artist and time played", async () => {
+  const doc = nowPlayingWithHistory(12);
+  const app = await openApp({ nowPlaying: doc });
+  await pinTimeFormat(app);
+  await app.until(() => document.querySelectorAll('[data-testid="recent-card"]').length >= 8);
+  const cards = await rowTexts(app, '[data-testid="recent-card"]', [".recent-card__title", ".recent-card__artist", ".recent-card__time"]);
+  expect(cards).toEqual(shownEntries(doc).slice(0, 8));
+  expect(cards[0]).toEqual(["Track 1", "Artist 1", "11:10:50 AM"]);
+});
 
 // A live-session title as stations really announce them, over 100 characters.
 const longTitle = "Orin and the Low Tide - Ferry at Dusk (Extended Session, Recorded Live at the Valley Hall, Remastered 2024 Mix)";

@@ -27,6 +27,40 @@ export function nowPlayingWithHistory(count: number): any {
   return doc;
 }
 
+/**
+ * Makes the page write times as a US English locale in UTC does, whatever the
+ * machine's own settings. Reloads the page.
+ */
+export async function pinTimeFormat(app: App): Promise<void> {
+  await app.page.emulateTimezone("UTC");
+  const cdp = await app.page.createCDPSession();
+  await cdp.send("Emulation.setLocaleOverride", { locale: "en-US" });
+  await app.reload();
+}
+
+/**
+ * Title, artist and time of each history entry as the screens should show
+ * them after `pinTimeFormat` (every entry of `nowPlayingWithHistory` lies in
+ * the morning, UTC).
+ */
+export function shownEntries(doc: any): string[][] {
+  return doc.song_history.map((e: any) => [
+    e.song.title,
+    e.song.artist,
+    `${new Date(e.played_at * 1000).toISOString().slice(11, 19).replace(/^0/, "")} AM`,
+  ]);
+}
+
+/** The texts of the given parts of every element matching `rowSelector`, spaces made plain. */
+export async function rowTexts(app: App, rowSelector: string, parts: string[]): Promise<string[][]> {
+  return app.page.$$eval(
+    rowSelector,
+    (rows, parts) =>
+      rows.map((row) => parts.map((p) => (row.querySelector(p)?.textContent ?? "<missing>").replace(/\s+/g, " ").trim())),
+    parts,
+  );
+}
+
 /** A promotions document with the given lists (entries active unless they say otherwise). */
 export function promotions(parts: { notices?: unknown[]; banners?: unknown[]; ads?: unknown[] }): unknown {
   const active = (list?: unknown[]) => list?.map((e) => ({ active: true, ...(e as object) }));
