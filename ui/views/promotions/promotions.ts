@@ -24,6 +24,17 @@ export interface Ad {
   buttonLabel: string;
 }
 
+/**
+ * The document as the station publishes it. Every key is optional to the
+ * reader, and nothing in it is trusted: `activePromotions` checks each entry.
+ */
+export interface PromotionsFeed {
+  version?: number;
+  notices?: (Partial<Notice> & { active?: boolean })[];
+  banners?: (Partial<Banner> & { active?: boolean })[];
+  ads?: (Partial<Ad> & { active?: boolean })[];
+}
+
 export interface ActivePromotions {
   notices: Notice[];
   banners: Banner[];
@@ -33,7 +44,7 @@ export interface ActivePromotions {
 export const emptyPromotions: ActivePromotions = { notices: [], banners: [], ads: [] };
 
 // Where the document is fetched from when the page runs outside the host
-// (a development server proxies this path to the maker's web site).
+// (a server in front of the page must pass this path to the maker's web site).
 export const promotionsPagePath = "/api-ilvo/promotion/ads.json";
 
 export interface PromotionsSource {
@@ -74,7 +85,8 @@ export function webAddress(value: string): string {
   }
 }
 
-export function activePromotions(feed: unknown): ActivePromotions {
+/** The active entries of a fetched `PromotionsFeed`, whatever shape it arrived in. */
+export function activePromotions(feed: PromotionsFeed | unknown): ActivePromotions {
   if (typeof feed !== "object" || feed === null || Array.isArray(feed)) return emptyPromotions;
   const doc = feed as Entry;
   return {
