@@ -29,9 +29,10 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure; status=$$?; \
 		echo "Browser-test screenshots: $(CURDIR)/ui/browser-tests/screenshots"; exit $$status
 
-lint: setup
+lint: configure
 	clang-format --dry-run -Werror $$(find src tools tests -name node_modules -prune -o \
 		\( -name '*.cpp' -o -name '*.h' \) -print)
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/(src|tools/demo-station/src|tools/packer)/.*\.cpp$$'
 	cd ui && npm run typecheck && npm run lint
 
 # The Debian package, always from the production profile in a build folder of

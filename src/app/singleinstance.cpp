@@ -291,7 +291,7 @@ void SingleInstance::handleReadyRead(QLocalSocket *socket)
     socket->disconnectFromServer();
 
     QStringList arguments;
-    for (const QJsonValue &argument : message.value(QStringLiteral("arguments")).toArray())
+    for (const auto &argument : message.value(QStringLiteral("arguments")).toArray())
         arguments << argument.toString();
     emit activated(arguments, message.value(QStringLiteral("cwd")).toString());
 }

@@ -84,7 +84,7 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     // Parented to the job, so the buffer lives exactly as long as the reply.
     auto *buffer = new QBuffer(job);
-    buffer->setData(std::move(bytes));
+    buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     job->reply(QByteArray(document->contentType), buffer);
 }

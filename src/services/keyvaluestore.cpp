@@ -38,7 +38,7 @@ Result<void> KeyValueStore::load()
 {
     Result<QString> folder = m_resolveFolder();
     if (!folder.ok()) {
-        const QString error = folder.error();
+        const QString &error = folder.error();
         return Result<void>::failure(error.startsWith(u"failed to resolve app data dir")
                 ? error
                 : QStringLiteral("failed to resolve app data dir: ") + error);

@@ -234,11 +234,8 @@ export class Session {
   // window manager, so it implies one.
   // `bus` starts a private D-Bus session bus, as a desktop session has one.
   async start({ windowManager = false, tray = false, audio = true, bus = false } = {}) {
-    const display = await this.startDisplay();
-    this.display = display;
-    this.env.DISPLAY = display;
+    await this.startDisplayAndWindowManager(windowManager || tray);
     if (bus) await this.startBus();
-    if (windowManager || tray) await this.startWindowManager();
     if (tray) await this.startTray();
     if (audio) await this.startAudio();
     return this;
@@ -265,6 +262,28 @@ export class Session {
       this.children.pop();
       await xvfb.kill();
       if (attempt >= 3) throw new Error(`no usable Xvfb display (last ${display}): ${xvfb.output}`);
+    }
+  }
+
+  // Once a display that had just answered was gone a moment later, and the
+  // window manager could not open it: then the display is started again too.
+  async startDisplayAndWindowManager(windowManager) {
+    for (let attempt = 1; ; attempt += 1) {
+      this.display = await this.startDisplay();
+      this.env.DISPLAY = this.display;
+      if (!windowManager) return;
+      const xvfb = this.children.at(-1);
+      try {
+        await this.startWindowManager();
+        return;
+      } catch (error) {
+        const state = xvfb.running ? "still running" : `ended ${JSON.stringify(xvfb.exitInfo)}`;
+        error.message += `; Xvfb ${this.display} ${state}: ${xvfb.output}`;
+        if (attempt >= 2) throw error;
+        console.log(`# starting the display again: ${error.message}`);
+        this.children.splice(this.children.indexOf(xvfb), 1);
+        await xvfb.kill();
+      }
     }
   }
 

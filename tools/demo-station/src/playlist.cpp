@@ -114,7 +114,7 @@ std::optional<Playlist> Playlist::load(const std::string &mediaDir, std::string 
         }
         t.frames = splitMp3Frames(t.mp3, error);
         if (t.frames.empty()) {
-            error = audio + ": " + error;
+            error.insert(0, audio + ": ");
             return std::nullopt;
         }
         t.firstFrame = list.m_loopFrames;

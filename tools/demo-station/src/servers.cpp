@@ -170,7 +170,10 @@ StationServers::StationServers(Station &station, std::map<std::string, std::stri
         { Role::Proxy, &station.profile.streamProxy },
         { Role::Website, &station.profile.website },
     };
-    for (const auto &[role, address] : roles) {
+    // Named apart rather than bound: older compilers cannot capture a binding.
+    for (const auto &entry : roles) {
+        const Role role = entry.first;
+        const HostAddress *address = entry.second;
         auto it = std::find_if(m_endpoints.begin(), m_endpoints.end(),
             [&](const auto &e) { return e->address.port == address->port; });
         if (it == m_endpoints.end()) {
