@@ -60,7 +60,7 @@ describe("scenario: start", () => {
   });
 
   it("shows the promotions: the marquee of active notices, the carousel and the ads", async () => {
-    const marquee = await waitFor(() => testIdText(page, "notices-marquee"), "the notices marquee", 15000);
+    const marquee = await waitFor(() => testIdText(page, "notices-text"), "the notices marquee", 15000);
     assert.match(marquee, /Valley Nights Live this Friday/);
     assert.match(marquee, /New morning show with Tessa Varn/);
     assert.doesNotMatch(marquee, /fundraiser has ended/, "an inactive notice is shown");

@@ -104,14 +104,15 @@ void tst_Autostart::followsXdgConfigHome()
     QVERIFY(QFile::exists(config.path() + "/autostart/fm.ilvo.desktop.player.desktop"));
 }
 
-QTEST_GUILESS_MAIN(tst_Autostart)
 void tst_Autostart::runKeyValueStartsTheQuotedProgramHidden()
 {
     // Windows' Run key, kept in a file here: the same code reads and writes it.
     QTemporaryDir dir;
     const QString location = dir.filePath("run.ini");
-    RunKeyAutostart autostart(
-        entryFor(R"(C:\Program Files\Ilvo FM\ilvo-fm.exe)"), location, QSettings::IniFormat);
+    // The player's own entry, with a Windows install path.
+    AutostartEntry entry = defaultAutostartEntry();
+    entry.program = R"(C:\Program Files\Ilvo FM\ilvo-fm.exe)";
+    RunKeyAutostart autostart(entry, location, QSettings::IniFormat);
     QCOMPARE(autostart.isEnabled().value(), false);
     QVERIFY(autostart.disable().ok());
 
@@ -127,4 +128,5 @@ void tst_Autostart::runKeyValueStartsTheQuotedProgramHidden()
     QCOMPARE(autostart.isEnabled().value(), false);
 }
 
+QTEST_GUILESS_MAIN(tst_Autostart)
 #include "tst_autostart.moc"

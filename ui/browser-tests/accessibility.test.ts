@@ -77,6 +77,7 @@ const cases: { name: string; open: AppOptions; check: (app: App) => Promise<void
       await app.page.focus(app.sel("control-sleep"));
       await app.page.keyboard.press("Enter");
       await app.page.waitForSelector(".sd-box");
+      expect(await app.page.evaluate(() => document.activeElement?.classList.contains("sd-box"))).toBe(true);
       expect(await shadowOf(app, ".sd-box")).not.toContain(BAND);
     },
   },
@@ -126,6 +127,22 @@ const cases: { name: string; open: AppOptions; check: (app: App) => Promise<void
       await app.waitText("track-announcer", "Now playing: River of Lanterns by Mira Talven");
       await app.emit("radio-state", track("Salt Road", "Oren Vey"));
       await app.waitText("track-announcer", "Now playing: Salt Road by Oren Vey");
+      // The same track with another listener count (what most polls bring) says nothing.
+      await app.page.$eval(app.sel("track-announcer"), (n) => {
+        const w = window as unknown as { __announced: number };
+        w.__announced = 0;
+        new MutationObserver((records) => (w.__announced += records.length)).observe(n, {
+          subtree: true,
+          childList: true,
+          characterData: true,
+        });
+      });
+      const recount = JSON.parse(track("Salt Road", "Oren Vey"));
+      recount.nowPlaying.listeners = 9;
+      await app.emit("radio-state", JSON.stringify(recount));
+      await app.emit("radio-state", track("Salt Road", "Oren Vey"));
+      await app.page.evaluate(() => new Promise((r) => setTimeout(r, 100)));
+      expect(await app.page.evaluate(() => (window as unknown as { __announced: number }).__announced)).toBe(0);
       expect(await ax(app, "track-announcer")).toMatchObject({ role: "status", live: "polite" });
     },
   },
@@ -181,7 +198,7 @@ const cases: { name: string; open: AppOptions; check: (app: App) => Promise<void
     },
   },
   {
-    name: "history rows: the position number is left to the list",
+    name: "history rows: each position is read once, before its title (the list draws no numbers of its own)",
     open: { nowPlaying: nowPlayingWithHistory(3) },
     check: async (app) => {
       await openTab(app, "history");
@@ -190,7 +207,8 @@ const cases: { name: string; open: AppOptions; check: (app: App) => Promise<void
       for (const n of [1, 2, 3]) {
         const at = read.indexOf(`Track ${n}`);
         expect(at).toBeGreaterThan(0);
-        expect(read[at - 1]).not.toBe(String(n));
+        expect(read[at - 1]).toBe(String(n));
+        expect(read[at - 2]).not.toBe(String(n));
       }
     },
   },

@@ -11,7 +11,7 @@ function HistoryRow({ entry, position }: { entry: HistoryEntry; position: number
   return (
     <li class="history-row" data-testid="history-row">
       {/* The list numbers its rows already. */}
-      <span class="history-row__position" data-testid="history-position" aria-hidden="true">
+      <span class="history-row__position" data-testid="history-position">
         {position}
       </span>
       <span class="history-row__thumb">

@@ -56,7 +56,7 @@ function Track() {
           </div>
         )}
         {/* Beside the live line, not in it: the line's text stays what it shows. */}
-        {nowPlaying && nowPlaying.listeners > 0 && <span class="sr-only">{`${nowPlaying.listeners} listeners`}</span>}
+        {nowPlaying && nowPlaying.listeners > 0 && <span class="sr-only">{nowPlaying.listeners === 1 ? "1 listener" : `${nowPlaying.listeners} listeners`}</span>}
       </div>
     </div>
   );
