@@ -1,6 +1,15 @@
 // Helpers for the screen tests (Now Playing, Schedule, History, Settings,
 // update check): station documents shaped like the real services' answers.
-import { fixture, hosts, type App } from "./harness";
+import { fixture, hosts, station, type App } from "./harness";
+
+/** The built-in social addresses, in the order the sidebar and Settings show their buttons. */
+export const builtInSocial = {
+  website: `${station.hosts.website}/`,
+  facebook: station.social.facebook,
+  instagram: station.social.instagram,
+  android: station.social.googlePlay,
+  hosting: station.social.hosting,
+};
 
 export type TabId = "home" | "schedule" | "history" | "settings";
 

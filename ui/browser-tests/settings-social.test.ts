@@ -1,15 +1,6 @@
 import { expect, test, vi } from "vitest";
-import { openApp, station as profile } from "./harness";
-import { openTab } from "./screens";
-
-// The built-in addresses, in the order of the buttons.
-const builtIn = {
-  website: `${profile.hosts.website}/`,
-  facebook: profile.social.facebook,
-  instagram: profile.social.instagram,
-  android: profile.social.googlePlay,
-  hosting: profile.social.hosting,
-};
+import { openApp } from "./harness";
+import { builtInSocial as builtIn, openTab } from "./screens";
 
 // A valid remote configuration whose social links all point elsewhere.
 const remote = {

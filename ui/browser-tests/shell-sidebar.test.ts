@@ -1,14 +1,6 @@
 import { expect, test } from "vitest";
-import { openApp, station as profile } from "./harness";
-
-// The built-in addresses, in the sidebar's order.
-const station = {
-  website: `${profile.hosts.website}/`,
-  facebook: profile.social.facebook,
-  instagram: profile.social.instagram,
-  android: profile.social.googlePlay,
-  hosting: profile.social.hosting,
-};
+import { openApp } from "./harness";
+import { builtInSocial as station } from "./screens";
 
 test("tabs: the active one is marked, Now Playing carries the live dot, a click switches", async () => {
   const app = await openApp();

@@ -42,12 +42,10 @@ export function MiniPlayerView() {
   const art = nowPlaying?.artUrl ?? "";
   const busy = isLoading || isBuffering;
   const glyph = busy ? "loading" : isPlaying ? "pause" : "play";
-  const title = nowPlaying?.title || "Ilvo FM";
-  const artist = nowPlaying?.artist || "Lunvar";
 
   return (
     <div class="mini-panel" data-testid="mini-player">
-      <TrackAnnouncer title={nowPlaying ? title : null} artist={artist} />
+      <TrackAnnouncer />
       <div class="mini-drag" data-drag-region data-testid="mini-drag">
         <GripHorizontal size={13} />
       </div>
@@ -68,10 +66,10 @@ export function MiniPlayerView() {
               <span class="mini-live-label">Live</span>
             </div>
             <div class="mini-title" data-testid="mini-title">
-              {title}
+              {nowPlaying?.title || "Ilvo FM"}
             </div>
             <div class="mini-artist" data-testid="mini-artist">
-              {artist}
+              {nowPlaying?.artist || "Lunvar"}
             </div>
           </div>
           <div class="mini-controls">

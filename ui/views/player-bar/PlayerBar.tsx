@@ -16,11 +16,9 @@ function Track() {
   const nowPlaying = useStore(radioStore, (s) => s.nowPlaying);
   const isPlaying = useStore(radioStore, (s) => s.isPlaying);
   const art = nowPlaying?.artUrl ?? "";
-  const title = nowPlaying?.title || "Ilvo FM";
-  const artist = nowPlaying?.artist || "Lunvar";
   return (
     <div class="pb-track">
-      <TrackAnnouncer title={nowPlaying ? title : null} artist={artist} />
+      <TrackAnnouncer />
       <div class="pb-art" data-testid="player-art">
         {art ? (
           <img src={art} alt="" data-testid="player-art-image" />
@@ -33,10 +31,10 @@ function Track() {
       </div>
       <div class="pb-meta">
         <div class="pb-title" data-testid="player-title">
-          {title}
+          {nowPlaying?.title || "Ilvo FM"}
         </div>
         <div class="pb-artist" data-testid="player-artist">
-          {artist}
+          {nowPlaying?.artist || "Lunvar"}
         </div>
         {nowPlaying && (
           <div class="pb-live" data-testid="player-live">
