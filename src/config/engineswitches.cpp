@@ -8,10 +8,17 @@ namespace {
 
 constexpr char kDisableFeatures[] = "--disable-features=";
 constexpr char kTimerThrottling[] = "IntensiveWakeUpThrottling";
+constexpr char kPromptStorageWrites[] = "--enable-aggressive-domstorage-flushing";
 
-} // namespace
+QByteArray appendSwitch(const QByteArray &flags, const QByteArray &flag)
+{
+    QByteArray added = flags.trimmed();
+    if (!added.isEmpty())
+        added += ' ';
+    return added + flag;
+}
 
-QByteArray withEngineSwitches(const QByteArray &flags)
+QByteArray withTimerThrottlingOff(const QByteArray &flags)
 {
     if (flags.contains(kTimerThrottling))
         return flags;
@@ -24,10 +31,17 @@ QByteArray withEngineSwitches(const QByteArray &flags)
         merged.insert(at, QByteArray(kTimerThrottling) + ',');
         return merged;
     }
-    QByteArray added = flags.trimmed();
-    if (!added.isEmpty())
-        added += ' ';
-    return added + kDisableFeatures + kTimerThrottling;
+    return appendSwitch(flags, QByteArray(kDisableFeatures) + kTimerThrottling);
+}
+
+} // namespace
+
+QByteArray withEngineSwitches(const QByteArray &flags)
+{
+    const QByteArray switches = withTimerThrottlingOff(flags);
+    if (switches.contains(kPromptStorageWrites))
+        return switches;
+    return appendSwitch(switches, kPromptStorageWrites);
 }
 
 } // namespace ilvo

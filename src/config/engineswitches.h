@@ -13,6 +13,12 @@ namespace ilvo {
 // (the main window in the tray, the stream stopped) would fall from every
 // 15 s to every 60 s. The player's hidden page wakes rarely anyway; the engine
 // still aligns its timers to whole seconds.
+//
+// The engine also holds changes to a page's local storage (where the views
+// keep volume, theme and visualizer style) in memory for at least 5 s, and
+// after a few changes for minutes, before writing them. An orderly quit writes
+// them; a player ended without one (its display gone, a crash, a kill) would
+// lose them. Written within a second, only the last second's changes are at risk.
 QByteArray withEngineSwitches(const QByteArray &flags);
 
 // Starts the web engine (by creating the first profile, in make()) with

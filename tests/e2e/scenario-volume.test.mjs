@@ -1,6 +1,7 @@
 // Volume and mute from the player bar reach the audio element; the volume is
 // remembered under "ilvo_volume" across a quit from the tray and a new start,
-// and across the end of a desktop session (SIGTERM) right after a change.
+// across the end of a desktop session (SIGTERM) right after a change, and
+// across a player killed outright a few seconds after one.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
@@ -86,5 +87,24 @@ describe("scenario: volume and mute", () => {
     ({ player, page } = await launchPlayer(session));
     const state = await waitForRadio(page, (s) => s.element !== null, "the engine to start");
     assert.equal(state.volume, 0.9);
+  });
+
+  it("a volume set seconds before the player is killed outright (no orderly end) is there at the next start", async () => {
+    // Killed, the player writes nothing more: the engine must already have
+    // written the page's storage. It otherwise waits at least 5 s.
+    await page.evaluate(() => {
+      const slider = document.querySelector('[data-testid="player-volume"]');
+      slider.value = "0.4";
+      slider.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await waitForRadio(page, (s) => s.volume === 0.4, "the volume to change");
+    await sleep(3000);
+    process.kill(-player.process.pid, "SIGKILL");
+    await player.waitForExit(15000);
+    await sleep(500);
+
+    ({ player, page } = await launchPlayer(session));
+    const state = await waitForRadio(page, (s) => s.element !== null, "the engine to start");
+    assert.equal(state.volume, 0.4);
   });
 });

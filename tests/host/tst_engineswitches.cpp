@@ -18,21 +18,22 @@ void tst_EngineSwitches::switchesJoinWhatTheEnvironmentPasses_data()
 {
     QTest::addColumn<QByteArray>("flags");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("nothing set") << QByteArray()
-                                 << QByteArray("--disable-features=IntensiveWakeUpThrottling");
+    const QByteArray off = "IntensiveWakeUpThrottling";
+    const QByteArray prompt = "--enable-aggressive-domstorage-flushing";
+    QTest::newRow("nothing set") << QByteArray() << "--disable-features=" + off + ' ' + prompt;
     QTest::newRow("other switches are kept")
         << QByteArray("--remote-debugging-port=9222 ")
-        << QByteArray("--remote-debugging-port=9222 --disable-features=IntensiveWakeUpThrottling");
+        << "--remote-debugging-port=9222 --disable-features=" + off + ' ' + prompt;
     // The engine reads only the last list, so a second one would undo the user's.
-    QTest::newRow("an existing list is extended, not shadowed")
-        << QByteArray("--disable-features=A,B --x")
-        << QByteArray("--disable-features=IntensiveWakeUpThrottling,A,B --x");
+    QTest::newRow("an existing list is extended, not shadowed") << QByteArray(
+        "--disable-features=A,B --x") << "--disable-features=" + off + ",A,B --x " + prompt;
     QTest::newRow("of several lists the one read is extended")
         << QByteArray("--disable-features=A --disable-features=B")
-        << QByteArray("--disable-features=A --disable-features=IntensiveWakeUpThrottling,B");
+        << "--disable-features=A --disable-features=" + off + ",B " + prompt;
     QTest::newRow("already named: unchanged")
-        << QByteArray("--disable-features=IntensiveWakeUpThrottling")
-        << QByteArray("--disable-features=IntensiveWakeUpThrottling");
+        << "--disable-features=" + off + ' ' + prompt << "--disable-features=" + off + ' ' + prompt;
+    QTest::newRow("each is added when only the other is there")
+        << QByteArray(prompt) << prompt + " --disable-features=" + off;
 }
 
 void tst_EngineSwitches::switchesJoinWhatTheEnvironmentPasses()
