@@ -148,8 +148,12 @@ void PageTransport::guardNavigation(QWebEnginePage *page)
                     : framesLoadInPlace(request.url()))
                 return;
             request.reject();
-            if (!isAppOrigin(request.url()))
+            if (isAppOrigin(request.url()))
+                return;
+            if (request.isMainFrame())
                 openOutside(request.url());
+            else
+                openFromFrame(request.url());
         });
     connect(page, &QWebEnginePage::newWindowRequested, this,
         [this](QWebEngineNewWindowRequest &request) {
@@ -167,6 +171,21 @@ void PageTransport::openOutside(const QUrl &url)
     const QString address = url.toString(QUrl::FullyEncoded);
     if (isOpenableAddress(address))
         m_services.openUrl(url);
+}
+
+void PageTransport::openFromFrame(const QUrl &url)
+{
+    // After one click in a station's embedded page, the engine lets its
+    // scripts send the page's own frames to mail and phone addresses again and
+    // again for as long as the click counts (5 s), and each would start the
+    // mail or phone program once more. Only the first goes out in that time.
+    constexpr qint64 clickLifespanMs = 5000;
+    if (!isOpenableAddress(url.toString(QUrl::FullyEncoded)))
+        return;
+    if (m_lastFrameOpen.isValid() && !m_lastFrameOpen.hasExpired(clickLifespanMs))
+        return;
+    m_lastFrameOpen.start();
+    m_services.openUrl(url);
 }
 
 // ---- calls ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "common/result.h"
 #include "services/eventrelay.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonValue>
 #include <QObject>
@@ -98,6 +99,7 @@ private:
         Reply reply);
     void guardNavigation(QWebEnginePage *page);
     void openOutside(const QUrl &url);
+    void openFromFrame(const QUrl &url);
 
     QString m_label;
     TransportServices m_services;
@@ -106,6 +108,8 @@ private:
     QString m_token;
     HostEndpoint *m_endpoint = nullptr;
     std::function<QUrl()> m_pageUrl;
+    // When a frame's navigation last went to the system's handler (not started: never).
+    QElapsedTimer m_lastFrameOpen;
 
     // Event registrations of the current document, by id.
     QString m_documentId;

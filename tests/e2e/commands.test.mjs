@@ -253,6 +253,41 @@ describe("the page transport", () => {
     await page.evaluate(() => document.querySelector('iframe[src$="/nested"]').remove());
   });
 
+  it("starts the mail program once for a click in a station page, however often its scripts then ask", async () => {
+    // For a few seconds after a click the engine lets the page's scripts send
+    // its own frames to mail addresses as often as they like.
+    await sleep(5000); // the last case's mail address went out moments ago
+    await page.evaluate(() => {
+      const frame = document.createElement("iframe");
+      frame.src = "http://127.0.0.1:18471/repeat";
+      frame.style.cssText = "position:fixed;left:0;top:0;width:400px;height:300px;z-index:99999;background:#fff";
+      document.body.appendChild(frame);
+    });
+    const outer = await waitFor(
+      () => page.frames().find((f) => f.url() === "http://127.0.0.1:18471/repeat"),
+      "the station page",
+    );
+    await outer.evaluate(() => {
+      document.body.innerHTML = '<iframe name="inner"></iframe>';
+      const button = Object.assign(document.createElement("button"), { id: "go", textContent: "go" });
+      button.style.cssText = "display:block;height:40px";
+      button.onclick = () => {
+        for (const i of [1, 2, 3]) {
+          setTimeout(() => {
+            window.frames[0].location.href = `mailto:again-${i}@example.invalid`;
+          }, (i - 1) * 700);
+        }
+      };
+      document.body.appendChild(button);
+    });
+    const sent = () => openedAddresses().filter((a) => a.includes("again-"));
+    await outer.click("#go");
+    await waitFor(() => sent().length > 0, "the mail program");
+    await sleep(2000);
+    assert.deepEqual(sent(), ["mailto:again-1@example.invalid"]);
+    await page.evaluate(() => document.querySelector('iframe[src$="/repeat"]').remove());
+  });
+
   it("stays on its own document when the main frame is sent elsewhere", async () => {
     // Sends the main frame to `address`, then checks the page is still the player's.
     const sendMainFrame = async (address) => {
