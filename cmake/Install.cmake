@@ -96,7 +96,14 @@ if(WIN32)
   # Libraries of imported targets (brotli from vcpkg) and then windeployqt for
   # Qt, its plugins and the web engine's process and resources.
   install(FILES $<TARGET_RUNTIME_DLLS:ilvo-fm> DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  qt_generate_deploy_app_script(TARGET ilvo-fm OUTPUT_SCRIPT ilvo_deploy_script NO_UNSUPPORTED_PLATFORM_ERROR)
+  # Qt 6.5 renamed the argument that names the script's variable.
+  if(Qt6_VERSION VERSION_LESS 6.5)
+    qt_generate_deploy_app_script(TARGET ilvo-fm FILENAME_VARIABLE ilvo_deploy_script
+      NO_UNSUPPORTED_PLATFORM_ERROR)
+  else()
+    qt_generate_deploy_app_script(TARGET ilvo-fm OUTPUT_SCRIPT ilvo_deploy_script
+      NO_UNSUPPORTED_PLATFORM_ERROR)
+  endif()
 endif()
 
 install(TARGETS ilvo-fm RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")

@@ -23,7 +23,7 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED DIR)
   if(NOT DEFINED NPM)
-    set(NPM npm)
+    find_program(NPM NAMES npm.cmd npm REQUIRED)
   endif()
   ilvo_npm_ci("${DIR}" "${NPM}")
 endif()

@@ -28,6 +28,8 @@ namespace {
 // A hand-over is one line of JSON; our launcher never sends a longer one.
 constexpr qint64 kMaxMessage = 64 * 1024;
 constexpr qint64 kMaxName = 256;
+constexpr qsizetype kMaxSocketPath = 103;
+constexpr int kRandomNameDigits = 16;
 constexpr int kRetryPauseMs = 100;
 const QByteArray kAck = "ok\n";
 
@@ -135,7 +137,15 @@ QString SingleInstance::socketPathFor(const QString &name) const
 #ifdef Q_OS_WIN
     return name; // a pipe name, not a file
 #else
-    return QDir(m_directory).filePath(name + QStringLiteral(".socket"));
+    // A socket's path must fit the system's socket address: 103 bytes on
+    // macOS, whose temporary folder alone takes about 50, and 107 on Linux,
+    // where a long home folder can hold the cache folder. A path that would
+    // not fit is named by the random part alone; every launch decides the same.
+    const QString full = QDir(m_directory).filePath(name + QStringLiteral(".socket"));
+    if (QFile::encodeName(full).size() <= kMaxSocketPath)
+        return full;
+    return QDir(m_directory)
+        .filePath(QStringLiteral("ilvo-%1.socket").arg(name.right(kRandomNameDigits)));
 #endif
 }
 
@@ -145,7 +155,7 @@ QString SingleInstance::namedServer() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString name = QString::fromLatin1(file.read(kMaxName)).trimmed();
-    static const QRegularExpression tail(QStringLiteral("^-[0-9a-f]{16}$"));
+    static const QRegularExpression tail(QStringLiteral("^-[0-9a-f]{%1}$").arg(kRandomNameDigits));
     return name.startsWith(m_key) && tail.match(name.mid(m_key.size())).hasMatch() ? name
                                                                                    : QString();
 }
@@ -198,7 +208,7 @@ Result<void> SingleInstance::listen()
         QLocalServer::removeServer(socketPathFor(stale));
     const QString name = m_key
         + QStringLiteral("-%1").arg(
-            QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            QRandomGenerator::system()->generate64(), kRandomNameDigits, 16, QLatin1Char('0'));
     const QString path = socketPathFor(name);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);

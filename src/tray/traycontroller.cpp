@@ -106,8 +106,11 @@ void TrayController::handleMapped(const TrayClick &click)
     } else if (click.button == Qt::LeftButton) {
         // The right button's menu is opened by Qt or the tray host. For the
         // left button we open it ourselves, once the click has proved not to
-        // be the first half of a double click.
+        // be the first half of a double click. On macOS Qt's status item opens
+        // the menu on any click itself; a second one would follow it.
+#if !defined(Q_OS_MACOS)
         m_pendingMenu.start();
+#endif
     }
     handleClick(click);
 }

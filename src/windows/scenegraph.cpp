@@ -1,14 +1,20 @@
 #include "windows/scenegraph.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtGlobal>
 
+// Only Linux asks OpenGL; a Qt built without it (as Windows builds may be)
+// then still compiles the rest.
+#if defined(Q_OS_LINUX)
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#endif
+
 namespace ilvo {
 
+#if defined(Q_OS_LINUX)
 namespace {
 
 // The renderer string of the default OpenGL context, or nothing where there
@@ -31,6 +37,7 @@ QByteArray openGlRenderer()
 }
 
 } // namespace
+#endif
 
 bool isSoftwareOpenGlRenderer(const QByteArray &renderer)
 {

@@ -1,6 +1,7 @@
 #include "app/singleinstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -48,6 +49,7 @@ private slots:
     void crashedInstanceIsTakenOver();
     void unansweringInstanceIsAFailureNotASecondInstance();
     void socketNameIsRandomAndGoesWithTheServer();
+    void socketInADeepFolderStillListens();
     void lockOutlivesTheServer();
     void malformedHandOverIsIgnored();
     void namesDependOnIdentifier();
@@ -172,6 +174,28 @@ void tst_SingleInstance::socketNameIsRandomAndGoesWithTheServer()
         named.close();
         QCOMPARE(again.socketPath(), QString());
     }
+}
+
+void tst_SingleInstance::socketInADeepFolderStillListens()
+{
+    // A socket address holds about a hundred bytes; macOS's temporary folder,
+    // or a cache folder under a long home folder, leaves too few for the
+    // socket's full name.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString deep = base.filePath(QString(qMax(0, 70 - int(base.path().size())), u'd'));
+    QVERIFY(QDir().mkpath(deep));
+    const QString key = QStringLiteral("fm.ilvo.desktop.player-u1000");
+
+    SingleInstance first(key, deep);
+    const auto role = first.claim({}, QStringLiteral("/"));
+    QVERIFY2(role.ok(), qPrintable(role.error()));
+    QVERIFY(QFile::encodeName(first.socketPath()).size() <= 103);
+
+    LaterLaunch later;
+    later.run(key, deep, {}, QStringLiteral("/"), 3000);
+    QVERIFY2(later.outcome.ok(), qPrintable(later.outcome.error()));
+    QCOMPARE(later.outcome.value(), SingleInstance::Role::HandedOver);
 }
 
 void tst_SingleInstance::lockOutlivesTheServer()
