@@ -221,6 +221,24 @@ describe("main and mini window through the relay", () => {
     expect(w.main.host.called("relay_radio_state")).toHaveLength(sent);
   });
 
+  it("a main page started under an open mini player (reloaded after a crash) sets it right unasked", async () => {
+    const w = twoWindows();
+    startMiniWindow({ radio: w.mini.store, getBridge: () => w.mini.bridge });
+    await flush(10);
+    // The last word of the page that crashed: a start under way.
+    w.hub.relay("relay_radio_state", { json: encodeSnapshot({ ...w.main.s(), isLoading: true }) });
+    expect(w.mini.s().isLoading).toBe(true);
+    // The new page's store never changes (the now-playing poll fails) and the
+    // mini player, showing no stream playing, does not ask.
+    w.main.host.answers.fetch_json = new Error("offline");
+    const main = makeEngine({ host: w.main.host, answer: () => jsonResponse({}, 500) });
+    startMainWindow({ radio: main.store, config: main.config, getBridge: () => main.bridge, log: main.log });
+    await flush(10);
+    vi.advanceTimersByTime(3000);
+    expect(w.mini.host.called("request_radio_state")).toHaveLength(1); // its own first, answered by nobody
+    expect(w.mini.s()).toMatchObject({ isLoading: false, isPlaying: false });
+  });
+
   it("without a bridge nothing is sent and nothing fails", () => {
     const e = makeEngine();
     const stop = startMainWindow({ radio: e.store, config: e.config, getBridge: () => null, log: e.log });

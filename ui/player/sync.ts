@@ -310,16 +310,26 @@ export function startMainWindow({ radio, config, getBridge, log, relayDemand }: 
     });
   radio.getState().initAudio();
   const unsubscribe = radio.subscribe(() => sendSnapshot(radio, getBridge()));
+  let stopped = false;
   if (bridge) {
     void bridge.onRadioExecute((cmd) => {
       if (cmd === "togglePlay") radio.getState().togglePlay();
     });
-    void bridge.onRadioRequestState(() => {
-      relayDemand?.request();
-      sendSnapshot(radio, getBridge());
-    });
+    // A mini player may already be open: the host reloads this page after its
+    // renderer crashed. It asks on its own only while it shows a playing stream,
+    // so a start it showed as under way would stay on screen; one snapshot at
+    // start sets it right.
+    void bridge
+      .onRadioRequestState(() => {
+        relayDemand?.request();
+        sendSnapshot(radio, getBridge());
+      })
+      .then(() => {
+        if (!stopped) sendSnapshot(radio, getBridge());
+      });
   }
   return () => {
+    stopped = true;
     radio.getState().cleanup();
     unsubscribe();
     bridge?.offRadioListeners();
