@@ -151,6 +151,12 @@ void WebWindow::showWindow()
 
 void WebWindow::focusWindow()
 {
+    // A minimised window cannot take the focus, and on X11 Qt holds the
+    // request back until the window is mapped again: the mini player, which
+    // has no taskbar button, could then never be brought back. A hidden
+    // window stays hidden; only showing it brings it back.
+    if (isVisible() && isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
     m_view->setFocus(Qt::ActiveWindowFocusReason);

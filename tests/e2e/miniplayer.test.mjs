@@ -65,6 +65,15 @@ describe("the mini player", () => {
     await waitFor(() => page.evaluate(() => window.__stateRequests === 1), "the page's own state request", 5000);
   });
 
+  it("a mini window the window manager minimised comes back when it is opened again", async () => {
+    // It has no taskbar button, so nothing else could bring it back.
+    const mini = await visible(MINI_TITLE);
+    await session.x("xdotool", ["windowminimize", mini]);
+    await waitFor(async () => (await visible(MINI_TITLE)) === null, "the mini window to minimise", 5000);
+    assert.equal(await invoke(page, "create_mini_player"), null);
+    assert.equal(await waitFor(() => visible(MINI_TITLE), "the mini window to come back", 5000), mini);
+  });
+
   it("the system's close only closes the mini window; main stays hidden", async () => {
     await page.evaluate(() => window.__ilvoHost.invoke("shell:close"));
     await waitFor(async () => (await visible(MAIN_TITLE)) === null, "the main window to hide", 5000);
