@@ -106,6 +106,20 @@ test("spectra draw bars while playing; all zeros or stopped draw the idle line",
   await app.emit("radio-state", snapshot({ isPlaying: false }));
   await app.waitAttr("mini-play", "data-glyph", "play");
   expect(await drawnRows(app)).toEqual(IDLE_LINE);
+
+  // Stopped, the line stays as drawn: the page asks for no more frames.
+  const asked = await app.page.evaluate(async () => {
+    let count = 0;
+    const original = window.requestAnimationFrame;
+    window.requestAnimationFrame = (callback) => {
+      count++;
+      return original(callback);
+    };
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    window.requestAnimationFrame = original;
+    return count;
+  });
+  expect(asked).toBe(0);
 });
 
 test("play sends togglePlay to the main window; Expand and Close both return to it", async () => {

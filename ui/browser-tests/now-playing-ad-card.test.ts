@@ -33,3 +33,35 @@ test("ads show only the parts they have; an empty label reads \"Learn More\"", a
   await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
   expect((await app.calls("shell:open"))[0].args).toEqual({ url: `${hosts.website}/nolabel` });
 });
+
+test("a long button label is cut short, and the title and the card's edge stay", async () => {
+  const app = await openApp({
+    fetchJson: {
+      "/promotion/ads.json": promotions({
+        ads: [
+          {
+            id: "long",
+            title: "Valley Bakery",
+            description: `Fresh${"bread".repeat(80)}`,
+            linkUrl: `${hosts.website}/long`,
+            buttonLabel: "Get your tickets for the whole summer festival season now ".repeat(3),
+          },
+        ],
+      }),
+    },
+  });
+  await app.page.waitForSelector('[data-testid="ad-card"]');
+  const box = await app.page.$eval('[data-testid="ad-card"]', (card) => {
+    const rect = (id: string) => card.querySelector(`[data-testid="${id}"]`)!.getBoundingClientRect();
+    const description = card.querySelector('[data-testid="ad-card-description"]') as HTMLElement;
+    return {
+      cardRight: card.getBoundingClientRect().right,
+      buttonRight: rect("ad-card-button").right,
+      title: rect("ad-card-title").width,
+      descriptionFits: description.scrollWidth <= description.clientWidth,
+    };
+  });
+  expect(box.buttonRight).toBeLessThanOrEqual(box.cardRight);
+  expect(box.title).toBeGreaterThan(100);
+  expect(box.descriptionFits).toBe(true);
+});

@@ -88,3 +88,32 @@ test("names beyond basic latin are drawn in the player's own faces, fetched only
   expect(families.some((f) => f.includes("Cormorant Garamond"))).toBe(true); // the title
   expect(families.some((f) => f.includes("DM Sans"))).toBe(true); // the artist
 });
+
+test("a right-to-left title reads right to left in the hero, the player bar and the history", async () => {
+  const doc = fixture("now-playing.json");
+  doc.now_playing.song.title = "מה קורה?";
+  doc.song_history = [{ ...doc.song_history[0], song: { ...doc.song_history[0].song, title: "מה קורה?" } }];
+  const app = await openApp({ nowPlaying: doc });
+  await waitContent(app, "hero-title", "מה קורה?");
+  // The question mark ends the sentence, at its left; the line itself stays left-aligned.
+  const ends = async (id: string) =>
+    app.page.$eval(`[data-testid="${id}"]`, (el) => {
+      const text = el.querySelector("bdi")!.firstChild!;
+      const at = (i: number) => {
+        const range = document.createRange();
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        return range.getBoundingClientRect().left;
+      };
+      return { mark: at(text.textContent!.length - 1), first: at(0), box: el.getBoundingClientRect().left };
+    });
+  for (const id of ["hero-title", "player-title"]) {
+    const { mark, first, box } = await ends(id);
+    expect(mark, id).toBeLessThan(first);
+    expect(mark - box, id).toBeLessThan(2);
+  }
+  await app.click("tab-history");
+  await app.page.waitForSelector('[data-testid="history-title"]');
+  const history = await ends("history-title");
+  expect(history.mark).toBeLessThan(history.first);
+});

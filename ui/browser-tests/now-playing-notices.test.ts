@@ -1,3 +1,4 @@
+import type { Page } from "puppeteer-core";
 import { expect, test } from "vitest";
 import { openApp } from "./harness";
 import { promotions } from "./screens";
@@ -21,23 +22,72 @@ test("active notices run in one line joined by the bullet, twice over", async ()
   const animation = await app.page.$eval('[data-testid="notices-text"]', (n) => getComputedStyle(n).animationName);
   expect(animation).toBe("marquee-scroll");
 
-  // The line moves left by half its width; that half must end exactly where the
-  // second copy begins, or the loop jolts back by the difference.
-  const seam = await app.page.$eval(
-    '[data-testid="notices-text"]',
-    (n, secondCopy) => {
-      const el = n as HTMLElement;
-      el.style.animation = "none";
-      const range = document.createRange();
-      range.setStart(el.firstChild!, secondCopy);
-      range.setEnd(el.firstChild!, secondCopy + 1);
-      const box = el.getBoundingClientRect();
-      return { half: box.width / 2, secondCopy: range.getBoundingClientRect().left - box.left };
-    },
-    joined.length + 6,
-  );
+  await expectSeamlessLoop(app.page);
+});
+
+// The line moves left by half its width; that half must end exactly where the
+// second copy begins, or the loop jolts back by the difference. And the half
+// must fill the row, or a gap opens at its right and the next copy pops in.
+async function expectSeamlessLoop(page: Page) {
+  const seam = await page.$eval('[data-testid="notices-text"]', (n) => {
+    const el = n as HTMLElement;
+    el.style.animation = "none";
+    const box = el.getBoundingClientRect();
+    const second = el.children[1].getBoundingClientRect();
+    return { half: box.width / 2, secondCopy: second.left - box.left, row: el.parentElement!.clientWidth };
+  });
   expect(seam.secondCopy).toBeGreaterThan(100);
   expect(Math.abs(seam.half - seam.secondCopy)).toBeLessThan(0.5);
+  expect(seam.half).toBeGreaterThanOrEqual(seam.row);
+}
+
+test("one short notice still loops without a gap or a jump", async () => {
+  const app = await openApp({
+    fetchJson: { "/promotion/ads.json": promotions({ notices: [{ id: "n1", text: "Live tonight at 8", type: "event" }] }) },
+  });
+  await app.page.waitForSelector('[data-testid="notices-text"]');
+  expect(await app.page.$eval('[data-testid="notices-text"]', (n) => n.textContent)).toBe(
+    `Live tonight at 8${"\u00a0".repeat(6)}Live tonight at 8`,
+  );
+  await expectSeamlessLoop(app.page);
+});
+
+test("a right-to-left notice, or one that leaves a direction override open, keeps to itself", async () => {
+  const app = await openApp({
+    fetchJson: {
+      "/promotion/ads.json": promotions({
+        notices: [
+          { id: "n1", text: "שידור חי", type: "event" },
+          { id: "n2", text: "24/7 music", type: "info" },
+          { id: "n3", text: "\u202eOpen override", type: "info" },
+          { id: "n4", text: "Second", type: "info" },
+        ],
+      }),
+    },
+  });
+  await app.page.waitForSelector('[data-testid="notices-text"]');
+  // Where each of these strings starts in the first copy, left to right.
+  const lefts = await app.page.$eval('[data-testid="notices-text"]', (n) => {
+    (n as HTMLElement).style.animation = "none";
+    const first = n.children[0];
+    const walker = document.createTreeWalker(first, NodeFilter.SHOW_TEXT);
+    const at = (needle: string, offset = 0) => {
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const i = node.textContent!.indexOf(needle);
+        if (i < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, i + offset);
+        range.setEnd(node, i + offset + 1);
+        walker.currentNode = first;
+        return range.getBoundingClientRect().left;
+      }
+      walker.currentNode = first;
+      return NaN;
+    };
+    return { hebrew: at("שידור"), digits: at("24/7"), second: at("Second"), secondEnd: at("Second", 5) };
+  });
+  expect(lefts.digits).toBeGreaterThan(lefts.hebrew); // "24/7" stays after the Hebrew notice
+  expect(lefts.secondEnd).toBeGreaterThan(lefts.second); // the override ends with its notice
 });
 
 test("a feed without active notices shows no marquee", async () => {

@@ -25,9 +25,11 @@ function HistoryRow({ entry, position }: { entry: HistoryEntry; position: number
       </span>
       <span class="history-row__text">
         <span class="history-row__title" data-testid="history-title">
-          {entry.title}
+          <bdi>{entry.title}</bdi>
         </span>
-        <span class="history-row__artist">{entry.artist}</span>
+        <span class="history-row__artist">
+          <bdi>{entry.artist}</bdi>
+        </span>
       </span>
       <span class="history-row__time">{entry.playedAt}</span>
     </li>

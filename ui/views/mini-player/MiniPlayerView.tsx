@@ -8,26 +8,33 @@ import "./mini-player.css";
 const MINI_W = 148;
 const MINI_H = 26;
 
-/** The mini player's bars, fed by the spectra the main window relays. */
-function MiniVisualizer() {
+/**
+ * The mini player's bars, fed by the spectra the main window relays. Stopped,
+ * the idle line does not change: it is drawn once and no frame loop runs.
+ */
+function MiniVisualizer({ isPlaying }: { isPlaying: boolean }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     const ctx = canvas.current?.getContext("2d");
     if (!ctx) return;
+    if (!isPlaying) {
+      drawMiniBars(ctx, null, MINI_W, MINI_H, false);
+      return;
+    }
     let frame = 0;
     let idleShown = false;
     const tick = () => {
-      const { frequencyData, isPlaying } = radioStore.getState();
-      const idle = miniBarsIdle(frequencyData, isPlaying);
-      // The idle line never changes: drawn once, it stays until bars return,
-      // and a paused player's window sends the compositor nothing new.
-      if (!idle || !idleShown) drawMiniBars(ctx, frequencyData, MINI_W, MINI_H, isPlaying);
+      const { frequencyData } = radioStore.getState();
+      const idle = miniBarsIdle(frequencyData, true);
+      // Until the first spectrum comes (or while it is silent) the idle line
+      // stays as drawn, and the window sends the compositor nothing new.
+      if (!idle || !idleShown) drawMiniBars(ctx, frequencyData, MINI_W, MINI_H, true);
       idleShown = idle;
       frame = requestAnimationFrame(tick);
     };
     frame = requestAnimationFrame(tick);
     return () => cancelAnimationFrame(frame);
-  }, []);
+  }, [isPlaying]);
   return <canvas ref={canvas} class="mini-vis" width={MINI_W} height={MINI_H} data-testid="mini-visualizer" aria-hidden="true" />;
 }
 
@@ -66,10 +73,10 @@ export function MiniPlayerView() {
               <span class="mini-live-label">Live</span>
             </div>
             <div class="mini-title" data-testid="mini-title">
-              {nowPlaying?.title || "Ilvo FM"}
+              <bdi>{nowPlaying?.title || "Ilvo FM"}</bdi>
             </div>
             <div class="mini-artist" data-testid="mini-artist">
-              {nowPlaying?.artist || "Lunvar"}
+              <bdi>{nowPlaying?.artist || "Lunvar"}</bdi>
             </div>
           </div>
           <div class="mini-controls">
@@ -86,7 +93,7 @@ export function MiniPlayerView() {
               {busy ? <LoaderCircle size={13} class="animate-spin" /> : isPlaying ? <Pause size={13} /> : <Play size={13} class="mini-play-glyph" />}
             </button>
             <div class="mini-vis-wrap">
-              <MiniVisualizer />
+              <MiniVisualizer isPlaying={isPlaying} />
             </div>
             <div class="mini-buttons">
               <button class="mini-btn mini-btn--expand" title="Expand" aria-label="Expand" onClick={backToMain} data-testid="mini-expand">

@@ -35,7 +35,7 @@ function Slide({ slide, current, place, openLink }: SlideProps) {
       <div class="carousel__shade" />
       <div class="carousel__caption">
         <div class="carousel__title" data-testid="carousel-slide-title">
-          {slide.title}
+          <bdi>{slide.title}</bdi>
         </div>
         {slide.subtitle && (
           <div class="carousel__subtitle" data-testid="carousel-slide-subtitle">

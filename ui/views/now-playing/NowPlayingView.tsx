@@ -93,15 +93,15 @@ function Hero() {
         </div>
         <div>
           <h1 class="hero-title" data-testid="hero-title">
-            {nowPlaying ? nowPlaying.title : "Ilvo FM"}
+            <bdi>{nowPlaying ? nowPlaying.title : "Ilvo FM"}</bdi>
           </h1>
           <p class="hero-artist" data-testid="hero-artist">
-            {nowPlaying ? nowPlaying.artist : "Lunvar"}
+            <bdi>{nowPlaying ? nowPlaying.artist : "Lunvar"}</bdi>
           </p>
           {nowPlaying?.album && (
             <p class="hero-album" data-testid="hero-album">
               <Music size={12} />
-              {nowPlaying.album}
+              <bdi>{nowPlaying.album}</bdi>
             </p>
           )}
         </div>
@@ -153,8 +153,12 @@ function RecentCard({ entry }: { entry: HistoryEntry }) {
         )}
       </span>
       <span class="recent-card__text">
-        <span class="recent-card__title">{entry.title}</span>
-        <span class="recent-card__artist">{entry.artist}</span>
+        <span class="recent-card__title">
+          <bdi>{entry.title}</bdi>
+        </span>
+        <span class="recent-card__artist">
+          <bdi>{entry.artist}</bdi>
+        </span>
       </span>
       <span class="recent-card__time">{entry.playedAt}</span>
     </div>

@@ -31,10 +31,10 @@ function Track() {
       </div>
       <div class="pb-meta">
         <div class="pb-title" data-testid="player-title">
-          {nowPlaying?.title || "Ilvo FM"}
+          <bdi>{nowPlaying?.title || "Ilvo FM"}</bdi>
         </div>
         <div class="pb-artist" data-testid="player-artist">
-          {nowPlaying?.artist || "Lunvar"}
+          <bdi>{nowPlaying?.artist || "Lunvar"}</bdi>
         </div>
         {nowPlaying && (
           <div class="pb-live" data-testid="player-live">

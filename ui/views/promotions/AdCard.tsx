@@ -32,8 +32,8 @@ export function AdCard({ ad, openLink }: { ad: Ad; openLink: (url: string) => vo
           aria-describedby={titleId}
           onClick={() => openLink(ad.linkUrl)}
         >
-          {ad.buttonLabel || "Learn More"}
-          <ExternalLink size={10} />
+          <span class="ad-card__label">{ad.buttonLabel || "Learn More"}</span>
+          <ExternalLink size={10} class="ad-card__glyph" />
         </button>
       )}
     </div>
