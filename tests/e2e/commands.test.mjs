@@ -218,20 +218,24 @@ describe("the page transport", () => {
     if (local) assert.equal(await local.evaluate(() => typeof window.__ilvoHost), "undefined");
   });
 
+  // A page of the station's radio server in a frame over the player's page,
+  // as the schedule and history views embed them.
+  const stationFrame = async (path) => {
+    const address = `http://127.0.0.1:18471${path}`;
+    await page.evaluate((src) => {
+      const frame = document.createElement("iframe");
+      frame.src = src;
+      frame.style.cssText = "position:fixed;left:0;top:0;width:400px;height:300px;z-index:99999;background:#fff";
+      document.body.appendChild(frame);
+    }, address);
+    return waitFor(() => page.frames().find((f) => f.url() === address), "the station page");
+  };
+
   it("hands a click in a station page's own frames to the system only for the addresses it may open", async () => {
     // The station's embedded pages may carry frames of their own (an advert,
     // say); a link there that targets such a frame, with a scheme the engine
     // does not load, would reach whatever program claims that scheme.
-    await page.evaluate(() => {
-      const frame = document.createElement("iframe");
-      frame.src = "http://127.0.0.1:18471/nested";
-      frame.style.cssText = "position:fixed;left:0;top:0;width:400px;height:300px;z-index:99999;background:#fff";
-      document.body.appendChild(frame);
-    });
-    const outer = await waitFor(
-      () => page.frames().find((f) => f.url() === "http://127.0.0.1:18471/nested"),
-      "the station page",
-    );
+    const outer = await stationFrame("/nested");
     await outer.evaluate(() => {
       document.body.innerHTML = '<iframe name="inner"></iframe>';
       for (const [id, href] of [
@@ -257,16 +261,7 @@ describe("the page transport", () => {
     // For a few seconds after a click the engine lets the page's scripts send
     // its own frames to mail addresses as often as they like.
     await sleep(5000); // the last case's mail address went out moments ago
-    await page.evaluate(() => {
-      const frame = document.createElement("iframe");
-      frame.src = "http://127.0.0.1:18471/repeat";
-      frame.style.cssText = "position:fixed;left:0;top:0;width:400px;height:300px;z-index:99999;background:#fff";
-      document.body.appendChild(frame);
-    });
-    const outer = await waitFor(
-      () => page.frames().find((f) => f.url() === "http://127.0.0.1:18471/repeat"),
-      "the station page",
-    );
+    const outer = await stationFrame("/repeat");
     await outer.evaluate(() => {
       document.body.innerHTML = '<iframe name="inner"></iframe>';
       const button = Object.assign(document.createElement("button"), { id: "go", textContent: "go" });

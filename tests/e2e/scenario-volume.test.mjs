@@ -18,6 +18,16 @@ describe("scenario: volume and mute", () => {
   let page;
   let chosen;
 
+  // Moves the player bar's slider as a drag would, and waits for the store.
+  const slideVolumeTo = async (volume) => {
+    await page.evaluate((value) => {
+      const slider = document.querySelector('[data-testid="player-volume"]');
+      slider.value = String(value);
+      slider.dispatchEvent(new Event("input", { bubbles: true }));
+    }, volume);
+    await waitForRadio(page, (s) => s.volume === volume, "the volume to change");
+  };
+
   before(async () => {
     ({ player, page } = await launchPlayer(session));
     await clickTestId(page, "player-play");
@@ -71,12 +81,7 @@ describe("scenario: volume and mute", () => {
   });
 
   it("a volume set just before the session ends (SIGTERM to every process) is there at the next start", async () => {
-    await page.evaluate(() => {
-      const slider = document.querySelector('[data-testid="player-volume"]');
-      slider.value = "0.9";
-      slider.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    await waitForRadio(page, (s) => s.volume === 0.9, "the volume to change");
+    await slideVolumeTo(0.9);
     // At logout the session manager ends the whole process group at once; the
     // engine keeps the page's storage for a few seconds before writing it.
     process.kill(-player.process.pid, "SIGTERM");
@@ -92,12 +97,7 @@ describe("scenario: volume and mute", () => {
   it("a volume set seconds before the player is killed outright (no orderly end) is there at the next start", async () => {
     // Killed, the player writes nothing more: the engine must already have
     // written the page's storage. It otherwise waits at least 5 s.
-    await page.evaluate(() => {
-      const slider = document.querySelector('[data-testid="player-volume"]');
-      slider.value = "0.4";
-      slider.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    await waitForRadio(page, (s) => s.volume === 0.4, "the volume to change");
+    await slideVolumeTo(0.4);
     await sleep(3000);
     process.kill(-player.process.pid, "SIGKILL");
     await player.waitForExit(15000);
