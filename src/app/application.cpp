@@ -25,6 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h> // windows.h without its min and max macros
+#endif
+
 namespace ilvo {
 
 namespace {
@@ -182,6 +186,12 @@ void Application::fatal(const QString &message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
+#ifdef Q_OS_WIN
+    // A Windows program started from the menu has no console: standard error
+    // goes nowhere, and the player would vanish without a word.
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(message.utf16()),
+        reinterpret_cast<const wchar_t *>(identity().productName.utf16()), MB_OK | MB_ICONERROR);
+#endif
     std::_Exit(1);
 }
 
