@@ -15,6 +15,7 @@
 #include <QThread>
 
 #ifdef Q_OS_UNIX
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -28,7 +29,10 @@ namespace {
 // A hand-over is one line of JSON; our launcher never sends a longer one.
 constexpr qint64 kMaxMessage = 64 * 1024;
 constexpr qint64 kMaxName = 256;
-constexpr qsizetype kMaxSocketPath = 103;
+#ifndef Q_OS_WIN
+// What a socket address holds, less the terminating zero.
+constexpr qsizetype kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+#endif
 constexpr int kRandomNameDigits = 16;
 constexpr int kRetryPauseMs = 100;
 const QByteArray kAck = "ok\n";
@@ -139,7 +143,7 @@ QString SingleInstance::socketPathFor(const QString &name) const
 #else
     // A socket's path must fit the system's socket address: 103 bytes on
     // macOS, whose temporary folder alone takes about 50, and 107 on Linux,
-    // where a long home folder can hold the cache folder. A path that would
+    // where the cache folder may lie under a long home folder. A path that would
     // not fit is named by the random part alone; every launch decides the same.
     const QString full = QDir(m_directory).filePath(name + QStringLiteral(".socket"));
     if (QFile::encodeName(full).size() <= kMaxSocketPath)

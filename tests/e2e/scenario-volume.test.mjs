@@ -82,8 +82,8 @@ describe("scenario: volume and mute", () => {
 
   it("a volume set just before the session ends (SIGTERM to every process) is there at the next start", async () => {
     await slideVolumeTo(0.9);
-    // At logout the session manager ends the whole process group at once; the
-    // engine keeps the page's storage for a few seconds before writing it.
+    // At logout the session manager ends the whole process group at once,
+    // before the engine has written the page's storage.
     process.kill(-player.process.pid, "SIGTERM");
     const exit = await player.waitForExit(15000);
     assert.equal(exit?.code, 0, player.output);

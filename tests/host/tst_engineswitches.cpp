@@ -32,6 +32,8 @@ void tst_EngineSwitches::switchesJoinWhatTheEnvironmentPasses_data()
         << "--disable-features=A --disable-features=" + off + ",B " + prompt;
     QTest::newRow("already named: unchanged")
         << "--disable-features=" + off + ' ' + prompt << "--disable-features=" + off + ' ' + prompt;
+    QTest::newRow("a list that already names the feature still gets the other")
+        << "--disable-features=" + off << "--disable-features=" + off + ' ' + prompt;
     QTest::newRow("each is added when only the other is there")
         << QByteArray(prompt) << prompt + " --disable-features=" + off;
 }

@@ -255,6 +255,9 @@ void tst_Tray::qtActivations()
 
 void tst_Tray::leftClickOpensMenuUnlessDoubled()
 {
+#ifdef Q_OS_MACOS
+    QSKIP("Qt's status item opens the menu on any click itself");
+#endif
     Counts counts;
     TrayController tray(countingActions(counts));
     QVERIFY(tray.build(stationIcon()).ok());

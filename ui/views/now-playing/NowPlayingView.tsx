@@ -101,7 +101,9 @@ function Hero() {
           {nowPlaying?.album && (
             <p class="hero-album" data-testid="hero-album">
               <Music size={12} />
-              <bdi>{nowPlaying.album}</bdi>
+              <span>
+                <bdi>{nowPlaying.album}</bdi>
+              </span>
             </p>
           )}
         </div>
