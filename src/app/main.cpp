@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/displayplatform.h"
 #include "app/sessionlink.h"
 #include "config/appscheme.h"
 
@@ -18,7 +19,18 @@ int main(int argc, char *argv[])
 
     // Before Qt connects to the session manager, which it does while starting.
     ilvo::outliveSessionManager();
+#if defined(Q_OS_LINUX)
+    // Asked for through the environment only while Qt starts: programs the
+    // player starts later (a browser for a link) choose their own.
+    const QByteArray platform = ilvo::preferredPlatform(ilvo::currentDisplaySession());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+#endif
     QApplication qtApp(argc, argv);
+#if defined(Q_OS_LINUX)
+    if (!platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
+#endif
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
