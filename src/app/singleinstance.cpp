@@ -145,7 +145,7 @@ QString SingleInstance::socketPathFor(const QString &name) const
     // macOS, whose temporary folder alone takes about 50, and 107 on Linux,
     // where the cache folder may lie under a long home folder. A path that would
     // not fit is named by the random part alone; every launch decides the same.
-    const QString full = QDir(m_directory).filePath(name + QStringLiteral(".socket"));
+    QString full = QDir(m_directory).filePath(name + QStringLiteral(".socket"));
     if (QFile::encodeName(full).size() <= kMaxSocketPath)
         return full;
     return QDir(m_directory)

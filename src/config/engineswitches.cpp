@@ -38,7 +38,7 @@ QByteArray withTimerThrottlingOff(const QByteArray &flags)
 
 QByteArray withEngineSwitches(const QByteArray &flags)
 {
-    const QByteArray switches = withTimerThrottlingOff(flags);
+    QByteArray switches = withTimerThrottlingOff(flags);
     if (switches.contains(kPromptStorageWrites))
         return switches;
     return appendSwitch(switches, kPromptStorageWrites);
