@@ -166,11 +166,12 @@ void PageTransport::guardNavigation(QWebEnginePage *page)
         });
 }
 
-void PageTransport::openOutside(const QUrl &url)
+bool PageTransport::openOutside(const QUrl &url)
 {
-    const QString address = url.toString(QUrl::FullyEncoded);
-    if (isOpenableAddress(address))
-        m_services.openUrl(url);
+    if (!isOpenableAddress(url.toString(QUrl::FullyEncoded)))
+        return false;
+    m_services.openUrl(url);
+    return true;
 }
 
 void PageTransport::openFromFrame(const QUrl &url)
@@ -180,12 +181,11 @@ void PageTransport::openFromFrame(const QUrl &url)
     // again for as long as the click counts (5 s), and each would start the
     // mail or phone program once more. Only the first goes out in that time.
     constexpr qint64 clickLifespanMs = 5000;
-    if (!isOpenableAddress(url.toString(QUrl::FullyEncoded)))
-        return;
     if (m_lastFrameOpen.isValid() && !m_lastFrameOpen.hasExpired(clickLifespanMs))
         return;
-    m_lastFrameOpen.start();
-    m_services.openUrl(url);
+    // An address refused by the check opens nothing and keeps the way free.
+    if (openOutside(url))
+        m_lastFrameOpen.start();
 }
 
 // ---- calls ----------------------------------------------------------------

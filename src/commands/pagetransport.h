@@ -98,7 +98,8 @@ private:
     void callShell(const QString &command, const QString &documentId, const QJsonValue &arguments,
         Reply reply);
     void guardNavigation(QWebEnginePage *page);
-    void openOutside(const QUrl &url);
+    // Whether the address passed the open check and went to the system's handler.
+    bool openOutside(const QUrl &url);
     void openFromFrame(const QUrl &url);
 
     QString m_label;

@@ -69,20 +69,16 @@ test("a right-to-left notice, or one that leaves a direction override open, keep
   // Where each of these strings starts in the first copy, left to right.
   const lefts = await app.page.$eval('[data-testid="notices-text"]', (n) => {
     (n as HTMLElement).style.animation = "none";
-    const first = n.children[0];
-    const walker = document.createTreeWalker(first, NodeFilter.SHOW_TEXT);
+    const walker = document.createTreeWalker(n.children[0], NodeFilter.SHOW_TEXT);
+    const nodes: Text[] = [];
+    while (walker.nextNode()) nodes.push(walker.currentNode as Text);
     const at = (needle: string, offset = 0) => {
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        const i = node.textContent!.indexOf(needle);
-        if (i < 0) continue;
-        const range = document.createRange();
-        range.setStart(node, i + offset);
-        range.setEnd(node, i + offset + 1);
-        walker.currentNode = first;
-        return range.getBoundingClientRect().left;
-      }
-      walker.currentNode = first;
-      return NaN;
+      const node = nodes.find((t) => t.data.includes(needle))!;
+      const i = node.data.indexOf(needle) + offset;
+      const range = document.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      return range.getBoundingClientRect().left;
     };
     return { hebrew: at("שידור"), digits: at("24/7"), second: at("Second"), secondEnd: at("Second", 5) };
   });

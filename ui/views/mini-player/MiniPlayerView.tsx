@@ -3,6 +3,7 @@ import { GripHorizontal, LoaderCircle, Maximize2, Pause, Play, X } from "lucide-
 import { drawMiniBars, getBridge, miniBarsIdle, radioStore, useStore } from "../../player";
 import { STATION_ICON } from "../shell/TitleBar";
 import { TrackAnnouncer } from "../shell/TrackAnnouncer";
+import { shownArtist, shownTitle } from "../shell/track";
 import "./mini-player.css";
 
 const MINI_W = 148;
@@ -73,10 +74,10 @@ export function MiniPlayerView() {
               <span class="mini-live-label">Live</span>
             </div>
             <div class="mini-title" data-testid="mini-title">
-              <bdi>{nowPlaying?.title || "Ilvo FM"}</bdi>
+              <bdi>{shownTitle(nowPlaying)}</bdi>
             </div>
             <div class="mini-artist" data-testid="mini-artist">
-              <bdi>{nowPlaying?.artist || "Lunvar"}</bdi>
+              <bdi>{shownArtist(nowPlaying)}</bdi>
             </div>
           </div>
           <div class="mini-controls">

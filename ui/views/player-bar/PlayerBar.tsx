@@ -3,6 +3,7 @@ import { useRef } from "preact/hooks";
 import { radioStore, useStore } from "../../player";
 import { PlayingBars } from "../shell/PlayingBars";
 import { TrackAnnouncer } from "../shell/TrackAnnouncer";
+import { shownArtist, shownTitle } from "../shell/track";
 import { Visualizer } from "../shell/Visualizer";
 import "./player-bar.css";
 
@@ -31,10 +32,10 @@ function Track() {
       </div>
       <div class="pb-meta">
         <div class="pb-title" data-testid="player-title">
-          <bdi>{nowPlaying?.title || "Ilvo FM"}</bdi>
+          <bdi>{shownTitle(nowPlaying)}</bdi>
         </div>
         <div class="pb-artist" data-testid="player-artist">
-          <bdi>{nowPlaying?.artist || "Lunvar"}</bdi>
+          <bdi>{shownArtist(nowPlaying)}</bdi>
         </div>
         {nowPlaying && (
           <div class="pb-live" data-testid="player-live">

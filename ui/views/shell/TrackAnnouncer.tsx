@@ -1,10 +1,11 @@
 import { radioStore, useStore, type NowPlayingInfo } from "../../player";
+import { shownArtist, shownTitle } from "./track";
 
 // Before the first track there is nothing to say: the station name standing
 // in for a title is no news.
 function announcement(nowPlaying: NowPlayingInfo | null): string {
   if (!nowPlaying) return "";
-  return `Now playing: ${nowPlaying.title || "Ilvo FM"} by ${nowPlaying.artist || "Lunvar"}`;
+  return `Now playing: ${shownTitle(nowPlaying)} by ${shownArtist(nowPlaying)}`;
 }
 
 /**
