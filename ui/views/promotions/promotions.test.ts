@@ -32,6 +32,18 @@ describe("activePromotions", () => {
     expect(ad.linkUrl).toBe("");
   });
 
+  it.each([" https://a.example/x", "\nhttps://a.example/x\t", "HTTPS://A.example/x"])(
+    "hands on %j in the form the host opens",
+    (linkUrl) => {
+      const lists = activePromotions({
+        ads: [{ id: "x", active: true, title: "T", linkUrl }],
+        banners: [{ id: "y", active: true, imageUrl: "https://a.example/b.png", linkUrl }],
+      });
+      expect(lists.ads[0].linkUrl).toBe("https://a.example/x");
+      expect(lists.banners[0].linkUrl).toBe("https://a.example/x");
+    },
+  );
+
   it.each([
     ["no lists", {}],
     ["lists of the wrong type", { notices: "x", banners: { a: 1 }, ads: 3 }],

@@ -76,10 +76,13 @@ function activeEntries(feed: Entry, key: string): Entry[] {
 
 // Links from the feed go to the system's browser, so only web addresses are
 // kept; anything else (file:, javascript:, custom schemes) counts as no link.
+// The parsed form is handed on, not the feed's text: the host opens only an
+// address that starts exactly "http://" or "https://", and the parser also
+// takes surrounding spaces and a scheme in capitals.
 export function webAddress(value: string): string {
   try {
     const url = new URL(value);
-    return url.protocol === "http:" || url.protocol === "https:" ? value : "";
+    return url.protocol === "http:" || url.protocol === "https:" ? url.href : "";
   } catch {
     return "";
   }
