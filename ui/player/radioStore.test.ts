@@ -113,10 +113,14 @@ describe("playback states", () => {
     expect(e.s().error).toBeNull();
   });
 
-  it("a stopped player is never left buffering: a stall ends with an error or a pause", () => {
+  it("a stopped player is never left buffering: a stall ends with an error, a pause or a pause from outside", () => {
     const e = makeEngine();
     e.s().initAudio();
-    for (const stop of [() => e.audio().emit("error"), () => e.s().pause()]) {
+    const outsidePause = () => {
+      e.audio().pause(); // the desktop's media keys, through the engine
+      e.audio().emit("pause");
+    };
+    for (const stop of [() => e.audio().emit("error"), () => e.s().pause(), outsidePause]) {
       e.s().play();
       e.audio().emit("playing");
       e.audio().emit("waiting");
@@ -124,6 +128,25 @@ describe("playback states", () => {
       stop();
       expect(flags(e)).toMatchObject({ isPlaying: false, isLoading: false, isBuffering: false });
     }
+  });
+
+  it("a pause from outside during a start ends it without an error, and the next start plays", async () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    const el = e.audio();
+    el.playOutcome = { kind: "pending" };
+    e.s().play();
+    el.pause();
+    el.emit("pause");
+    el.pendingPlays[0].reject(new DOMException("interrupted by a call to pause()", "AbortError"));
+    await flush();
+    expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: null });
+    expect(e.log.text("error")).toEqual([]);
+    el.playOutcome = { kind: "resolve" };
+    e.s().play();
+    expect(e.s().isLoading).toBe(true);
+    el.emit("playing");
+    expect(flags(e)).toMatchObject({ isPlaying: true, isLoading: false });
   });
 
   it("a refused start logs and stops with the play text", async () => {

@@ -240,7 +240,14 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         // element keeps its source, so that the engine still offers Play, but
         // the graph rests as after the player's own pause. A pause that a newer
         // start has overtaken finds the element playing again.
-        if (streamWanted && get().audioElement === el && el.paused && !el.ended) restGraph();
+        if (streamWanted && get().audioElement === el && el.paused && !el.ended) {
+          restGraph();
+          // It also ends a start or a stall under way, which a paused element
+          // no longer reports on; the pending play's refusal is the listener's doing.
+          startGeneration++;
+          clearStartLimit();
+          set({ isLoading: false, isBuffering: false });
+        }
       });
       // A live stream that the server ends cleanly plays out what it has and
       // ends: the "pause" before it has stopped the player; the graph rests too.
