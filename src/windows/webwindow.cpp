@@ -88,6 +88,11 @@ void WebWindow::applySettings()
     if (m_settings.alwaysOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
+    // On macOS a tool window is a panel, which vanishes whenever another
+    // program is in front; a window without a taskbar button must stay.
+    // Other systems ignore the attribute.
+    if (m_settings.skipTaskbar)
+        setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setWindowTitle(m_settings.title);
 
     if (m_settings.transparent) {
