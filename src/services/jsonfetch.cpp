@@ -10,7 +10,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace ilvo {
 
@@ -69,6 +71,10 @@ private:
         if (tls) {
             auto *socket = new QSslSocket(this);
             connect(socket, &QSslSocket::encrypted, this, &Fetch::sendRequest);
+            // The handshake's own traffic counts as data too: the connection
+            // is there, and each round of it ends with a write of ours.
+            connect(socket, &QSslSocket::connected, this, [this] { m_idle.start(); });
+            connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] { m_idle.start(); });
             m_socket = socket;
         } else {
             m_socket = new QTcpSocket(this);
@@ -328,6 +334,207 @@ private:
     QByteArray m_body;
 };
 
+// Qt's reader takes more than JSON: an unknown escape ("\q" read as "q"), a
+// raw control character inside a string, numbers such as ".5" or "1.". The
+// page reads the same documents with JSON.parse when it has no host, so a
+// body that JSON.parse refuses is refused here too: the syntax is checked
+// strictly first, and Qt only builds the values. No recursion, so a deeply
+// nested body cannot exhaust the stack; the depth limit is Qt's own.
+class StrictJsonSyntax
+{
+public:
+    explicit StrictJsonSyntax(const QByteArray &text)
+        : m_begin(text.constData())
+        , m_end(m_begin + text.size())
+        , m_p(m_begin)
+    {
+    }
+
+    // Whether the text is exactly one JSON value with only whitespace around
+    // it; when not, error() and offset() say what and where.
+    bool check()
+    {
+        skipSpace();
+        if (m_p == m_end)
+            return fail("empty body");
+        std::vector<char> open; // the closing bracket of each container around the value
+        for (;;) {
+            if (!value(open))
+                return false;
+            // After a value: the next member or element, or the end of containers.
+            for (;;) {
+                skipSpace();
+                if (open.empty()) {
+                    return m_p == m_end || fail("unexpected text after the value");
+                }
+                if (m_p != m_end && *m_p == open.back()) {
+                    ++m_p;
+                    open.pop_back();
+                    continue;
+                }
+                if (m_p == m_end || *m_p != ',')
+                    return fail("expected a comma or a closing bracket");
+                ++m_p;
+                if (open.back() == '}' && !memberName())
+                    return false;
+                break;
+            }
+        }
+    }
+
+    const char *error() const { return m_error; }
+    qsizetype offset() const { return m_p - m_begin; }
+
+private:
+    static constexpr std::size_t maxDepth = 1024;
+
+    bool fail(const char *what)
+    {
+        m_error = what;
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+    }
+
+    bool literal(const char *word)
+    {
+        const auto length = qsizetype(std::strlen(word));
+        if (m_end - m_p < length || std::memcmp(m_p, word, std::size_t(length)) != 0)
+            return fail("invalid value");
+        m_p += length;
+        return true;
+    }
+
+    bool digits()
+    {
+        const char *start = m_p;
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            ++m_p;
+        return m_p != start;
+    }
+
+    bool number()
+    {
+        if (*m_p == '-')
+            ++m_p;
+        if (m_p != m_end && *m_p == '0')
+            ++m_p;
+        else if (m_p == m_end || *m_p < '1' || *m_p > '9' || !digits())
+            return fail("invalid number");
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            if (!digits())
+                return fail("invalid number");
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return fail("invalid number");
+        }
+        return true;
+    }
+
+    static bool isHexDigit(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+
+    bool string()
+    {
+        if (m_p == m_end || *m_p != '"')
+            return fail("expected a string");
+        ++m_p;
+        while (m_p != m_end) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c < 0x20)
+                return fail("control character in a string");
+            if (c == '\\') {
+                ++m_p;
+                if (m_p == m_end)
+                    break;
+                if (*m_p == 'u') {
+                    for (int i = 0; i < 4; ++i) {
+                        if (++m_p == m_end || !isHexDigit(*m_p))
+                            return fail("invalid escape sequence");
+                    }
+                } else if (!std::strchr("\"\\/bfnrt", *m_p) || *m_p == '\0') {
+                    return fail("invalid escape sequence");
+                }
+            }
+            ++m_p;
+        }
+        return fail("unterminated string");
+    }
+
+    // A member's name and its colon, from before the name's whitespace.
+    bool memberName()
+    {
+        skipSpace();
+        if (!string())
+            return false;
+        skipSpace();
+        if (m_p == m_end || *m_p != ':')
+            return fail("expected a colon");
+        ++m_p;
+        return true;
+    }
+
+    // One value; a container only opens here (and takes its first member's
+    // name), the loop in check() goes on with what is inside.
+    bool value(std::vector<char> &open)
+    {
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end)
+                return fail("unexpected end of body");
+            const char c = *m_p;
+            if (c != '[' && c != '{')
+                break;
+            if (open.size() >= maxDepth)
+                return fail("too deeply nested");
+            ++m_p;
+            const char close = c == '[' ? ']' : '}';
+            skipSpace();
+            if (m_p != m_end && *m_p == close) {
+                ++m_p; // empty: a whole value
+                return true;
+            }
+            open.push_back(close);
+            if (c == '{' && !memberName())
+                return false;
+        }
+        switch (*m_p) {
+        case '"':
+            return string();
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        case '-':
+            return number();
+        default:
+            return *m_p >= '0' && *m_p <= '9' ? number() : fail("invalid value");
+        }
+    }
+
+    const char *m_begin;
+    const char *m_end;
+    const char *m_p;
+    const char *m_error = "";
+};
+
 } // namespace
 
 Result<QJsonValue> parseJsonBody(const QByteArray &body)
@@ -335,6 +542,12 @@ Result<QJsonValue> parseJsonBody(const QByteArray &body)
     if (!isValidUtf8(body))
         return Result<QJsonValue>::failure(
             QStringLiteral("error decoding response body: not valid UTF-8"));
+    StrictJsonSyntax syntax(body);
+    if (!syntax.check())
+        return Result<QJsonValue>::failure(
+            QStringLiteral("error decoding response body: %1 at offset %2")
+                .arg(QLatin1StringView(syntax.error()))
+                .arg(syntax.offset()));
     // QJsonDocument reads only arrays and objects at the top: wrapping the body
     // in an array reads any value, and exactly one element means exactly one
     // value with nothing but whitespace around it.

@@ -158,6 +158,7 @@ private slots:
     void requestCarriesOnlyHostAndAccept();
     void stalledServerTimesOut();
     void untrustedCertificateFails();
+    void slowHandshakeIsNotIdle();
     void answersInOrderOfFinishing();
     void reasonPhrases_data();
     void reasonPhrases();
@@ -295,11 +296,12 @@ void tst_JsonFetch::stalledServerTimesOut()
     QCOMPARE(FetchOptions().inactivityLimit, std::chrono::milliseconds(30000));
 }
 
-void tst_JsonFetch::untrustedCertificateFails()
+// A server configuration with a new self-signed certificate for 127.0.0.1;
+// nullopt when this machine cannot make one.
+static std::optional<QSslConfiguration> selfSignedServer()
 {
     if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-    // A self-signed certificate for 127.0.0.1: the normal checks refuse it.
+        return std::nullopt;
     QTemporaryDir dir;
     QProcess openssl;
     openssl.start("openssl",
@@ -307,15 +309,25 @@ void tst_JsonFetch::untrustedCertificateFails()
             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir.filePath("key.pem"), "-out",
             dir.filePath("cert.pem") });
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-        QSKIP("openssl could not make a certificate");
+        return std::nullopt;
     QFile certFile(dir.filePath("cert.pem"));
     QFile keyFile(dir.filePath("key.pem"));
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(&certFile));
     tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    return tls;
+}
+
+void tst_JsonFetch::untrustedCertificateFails()
+{
+    // A self-signed certificate for 127.0.0.1: the normal checks refuse it.
+    const std::optional<QSslConfiguration> tls = selfSignedServer();
+    if (!tls)
+        QSKIP("no TLS backend, or openssl could not make a certificate");
     QSslServer server;
-    server.setSslConfiguration(tls);
+    server.setSslConfiguration(*tls);
     int handshakes = 0;
     connect(&server, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
     QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -327,6 +339,56 @@ void tst_JsonFetch::untrustedCertificateFails()
     QVERIFY2(outcome->error().startsWith("error sending request for url (https://127.0.0.1:"),
         qPrintable(outcome->error()));
     QCOMPARE(handshakes, 1);
+}
+
+void tst_JsonFetch::slowHandshakeIsNotIdle()
+{
+    const std::optional<QSslConfiguration> serverTls = selfSignedServer();
+    if (!serverTls)
+        QSKIP("no TLS backend, or openssl could not make a certificate");
+    // TLS 1.2 takes two rounds; a relay holds each of the server's answers
+    // back 1 s, with 1.5 s allowed without data. The handshake is 2 s long,
+    // but the connection is never idle for more than 1 s.
+    QSslConfiguration tls = *serverTls;
+    tls.setProtocol(QSsl::TlsV1_2);
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::pendingConnectionAvailable, this, [&server] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (socket->readAll().contains("\r\n\r\n"))
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 12\r\nConnection: close\r\n\r\n"
+                              "{\"tls\":true}");
+        });
+    });
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost));
+    connect(&relay, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *client = relay.nextPendingConnection();
+        auto *upstream = new QTcpSocket(client);
+        upstream->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        connect(client, &QTcpSocket::readyRead, upstream,
+            [client, upstream] { upstream->write(client->readAll()); });
+        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] {
+            QTimer::singleShot(
+                1000, client, [client, bytes = upstream->readAll()] { client->write(bytes); });
+        });
+    });
+
+    // The test's certificate is trusted for this fetch only.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(serverTls->localCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    FetchOptions options;
+    options.inactivityLimit = 1500ms;
+    const auto outcome
+        = fetchAndWait(QStringLiteral("https://127.0.0.1:%1/x").arg(relay.serverPort()), options);
+    QSslConfiguration::setDefaultConfiguration(before);
+    QVERIFY(outcome);
+    QVERIFY2(outcome->ok(), qPrintable(outcome->error()));
+    QCOMPARE(outcome->value(), QJsonValue(QJsonObject { { "tls", true } }));
 }
 
 void tst_JsonFetch::answersInOrderOfFinishing()
@@ -367,6 +429,27 @@ void tst_JsonFetch::parseBody_data()
     QTest::newRow("bracket tricks") << QByteArray("1],[2") << false;
     QTest::newRow("whitespace only") << QByteArray(" \n") << false;
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]") << false;
+    // What JSON.parse takes, and nothing more.
+    QTest::newRow("nested document") << QByteArray(
+        R"( {"a": [1, -0.5e+3, 2E-2, true, null, {}, [], "x\"\\\/\b\f\n\r\t\u00e9y"], "": {"b": []}} )")
+                                     << true;
+    QTest::newRow("unknown escape") << QByteArray(R"("a\qb")") << false;
+    QTest::newRow("short unicode escape") << QByteArray(R"("\u12")") << false;
+    QTest::newRow("raw tab in a string") << QByteArray("\"a\tb\"") << false;
+    QTest::newRow("raw line feed in a string") << QByteArray("[\"a\nb\"]") << false;
+    QTest::newRow("leading dot") << QByteArray(".5") << false;
+    QTest::newRow("trailing dot") << QByteArray("1.") << false;
+    QTest::newRow("leading zero") << QByteArray("01") << false;
+    QTest::newRow("plus sign") << QByteArray("+1") << false;
+    QTest::newRow("bare exponent") << QByteArray("1e") << false;
+    QTest::newRow("trailing comma") << QByteArray("[1,]") << false;
+    QTest::newRow("name without quotes") << QByteArray("{a:1}") << false;
+    QTest::newRow("single quotes") << QByteArray("['a']") << false;
+    QTest::newRow("unclosed") << QByteArray(R"({"a":[1)") << false;
+    QTest::newRow("wrong closer") << QByteArray("[1}") << false;
+    QTest::newRow("form feed as space") << QByteArray("\f1") << false;
+    QTest::newRow("deep but allowed") << QByteArray(1000, '[') + QByteArray(1000, ']') << true;
+    QTest::newRow("too deep") << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
 }
 
 void tst_JsonFetch::parseBody()
