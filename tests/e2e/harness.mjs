@@ -123,7 +123,14 @@ class Child {
 
   // Resolves to the exit information, or null if it did not end in time.
   async waitForExit(timeoutMs) {
-    return Promise.race([this.exited, sleep(timeoutMs).then(() => null)]);
+    // The timer must not outlive the wait: it would hold the test file's process open.
+    let timer;
+    const late = new Promise((resolve) => (timer = setTimeout(() => resolve(null), timeoutMs)));
+    try {
+      return await Promise.race([this.exited, late]);
+    } finally {
+      clearTimeout(timer);
+    }
   }
 
   // Ends the whole group: the leader politely, then anything left over (the web
@@ -336,20 +343,18 @@ export class Session {
     return this.x("dbus-send", ["--session", "--print-reply", `--dest=${destination}`, objectPath, method, ...args]);
   }
 
+  // In the foreground, as a child of this process like the display: a daemon
+  // would outlive a test run that is killed before it can tidy up.
   async startAudio() {
-    await run(
-      "pulseaudio",
-      [
-        "--daemonize=yes",
-        "--exit-idle-time=-1",
-        "-n",
-        "--load=module-native-protocol-unix",
-        "--load=module-null-sink sink_name=test_null",
-      ],
-      { env: this.env },
-    );
-    this.audioStarted = true;
+    const server = this.spawnChild("pulseaudio", "pulseaudio", [
+      "--daemonize=no",
+      "--exit-idle-time=-1",
+      "-n",
+      "--load=module-native-protocol-unix",
+      "--load=module-null-sink sink_name=test_null",
+    ]);
     await waitFor(async () => {
+      if (!server.running) throw new Error(`the audio server ended:\n${server.output}`);
       await run("pactl", ["set-default-sink", "test_null"], { env: this.env });
       return true;
     }, "the audio server");
@@ -462,13 +467,6 @@ export class Session {
     }
     // The player first, the display last.
     for (const child of [...this.children].reverse()) await child.kill();
-    if (this.audioStarted) {
-      try {
-        await run("pulseaudio", ["-k"], { env: this.env });
-      } catch {
-        /* already gone */
-      }
-    }
     if (!process.env.ILVO_E2E_KEEP) rmSync(this.tmp, { recursive: true, force: true });
   }
 }

@@ -59,10 +59,13 @@ describe("scenario: faults", () => {
     await station.control("skip"); // the station moves on, but the player cannot hear it
 
     // Ask at once rather than waiting for the poll: the History tab's "Refresh".
-    const answered = page.waitForResponse((r) => r.url() === NOW_PLAYING_URL, { timeout: 5000 });
+    // Only the 503 counts: a poll answered just before the switch may still be on its way.
+    const answered = page.waitForResponse((r) => r.url() === NOW_PLAYING_URL && r.status() === 503, {
+      timeout: 5000,
+    });
     await clickTestId(page, "tab-history");
     await clickTestId(page, "history-refresh");
-    assert.equal((await answered).status(), 503);
+    await answered;
     await clickTestId(page, "tab-home");
     const state = await radioState(page);
     assert.deepEqual(state.nowPlaying, good);

@@ -46,11 +46,9 @@ describe("scenario: history", () => {
 
   it('"Refresh" fetches again and shows the new list at once', async () => {
     const before = await rows();
-    // The station moves on; the played track becomes the history's first entry.
-    const playedTitle = (await station.nowPlaying()).now_playing.song.title;
+    // The station moves on (a skip; a track may also end on its own just before it).
     await station.control("skip");
     const expected = await stationTitles();
-    assert.equal(expected[0], playedTitle);
     assert.notDeepEqual(before.map((r) => r.title), expected);
 
     // The click and the requests to the now-playing service, timed inside the page.
@@ -86,7 +84,7 @@ describe("scenario: history", () => {
     assert.ok(asked.delay < 1000, `asked ${Math.round(asked.delay)} ms after the click`);
     const after = await waitFor(async () => {
       const shown = await rows();
-      return shown.length && shown[0].title === playedTitle ? shown : null;
+      return shown.length && shown[0].title === expected[0] ? shown : null;
     }, "the refreshed list", 5000, 50);
     assert.deepEqual(after.map((r) => r.title), expected);
     assert.deepEqual(after.map((r) => r.position), after.map((_, i) => String(i + 1)));

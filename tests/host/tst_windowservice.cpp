@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QWebEnginePage>
@@ -346,6 +347,8 @@ void tst_WindowService::windowIconSizes()
 
 int main(int argc, char *argv[])
 {
+    // The windows open the player's web profile; keep it out of the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     registerAppScheme();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

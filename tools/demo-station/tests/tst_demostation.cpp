@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -63,12 +64,15 @@ Reply replyOf(const httplib::Result &result)
     return result ? Reply { result->status, result->body, result->headers } : Reply {};
 }
 
-int freePort()
+// Three ports free now and different from each other: the probes stay open
+// until all three are known, or the system could hand one out twice.
+Ports freePorts()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    std::array<QTcpServer, 3> probes;
+    std::array<int, 3> ports {};
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        ports[i] = probes[i].listen(QHostAddress::LocalHost, 0) ? probes[i].serverPort() : 0;
+    return { ports[0], ports[1], ports[2] };
 }
 
 QJsonDocument parse(const std::string &body)
@@ -197,7 +201,7 @@ QString tst_DemoStation::writeProfile(
 void tst_DemoStation::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_ports = { freePort(), freePort(), freePort() };
+    m_ports = freePorts();
     const QString profile = writeProfile("profile.json", m_ports);
     QVERIFY(!profile.isEmpty());
     m_station.start(QStringLiteral(ILVO_DEMO_STATION), { "--profile", profile, "--quiet" });
@@ -734,7 +738,7 @@ void tst_DemoStation::bindCheckAndProfileErrors()
     QFETCH(QString, message);
     QString path = m_dir.filePath("missing.json");
     if (profile == "free")
-        path = writeProfile("free.json", { freePort(), freePort(), freePort() });
+        path = writeProfile("free.json", freePorts());
     else if (profile == "busy")
         path = writeProfile("busy.json", m_ports);
     else if (profile == "remote")
