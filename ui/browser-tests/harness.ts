@@ -149,6 +149,17 @@ export class App {
   async shot(name: string, opts: { transparent?: boolean } = {}): Promise<string> {
     const path = join(inject("screenshotDir"), `${name}.png`);
     await this.page.evaluate(() => document.fonts.ready.then(() => undefined));
+    // Fades and transitions under way end first (within a second), so the
+    // picture shows the screen at rest rather than halfway through a fade.
+    const settled = this.page.evaluate(() =>
+      Promise.all(
+        document
+          .getAnimations()
+          .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+          .map((a) => a.finished.catch(() => undefined)),
+      ).then(() => undefined),
+    );
+    await Promise.race([settled, new Promise((resolve) => setTimeout(resolve, 1000))]);
     await this.page.screenshot({ path, omitBackground: opts.transparent ?? false });
     return path;
   }

@@ -60,3 +60,18 @@ test("no update keeps the version line with the system's name", async () => {
   expect(await app.text("update-version-line")).toBe("Version 1.0.0 (macOS)");
   expect(await app.exists("update-dialog")).toBe(false);
 });
+
+test.each([
+  ["dark", true],
+  ["light", false],
+])("keyboard focus in the update box under a %s system scheme: the light band only on the dark box", async (scheme, band) => {
+  const app = await openApp({ platform: "linux" });
+  await app.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+  await answerUpdateCheck(app, update());
+  await openTab(app, "settings");
+  await app.page.waitForSelector('[data-testid="update-dialog"]');
+  await app.page.keyboard.press("Tab");
+  expect(await app.page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("update-download");
+  const shadow = await app.page.$eval(app.sel("update-download"), (n) => getComputedStyle(n).boxShadow);
+  expect(shadow.includes("rgb(141, 211, 237)")).toBe(band);
+});
