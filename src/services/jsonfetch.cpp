@@ -386,7 +386,8 @@ public:
     qsizetype offset() const { return m_p - m_begin; }
 
 private:
-    static constexpr std::size_t maxDepth = 1024;
+    // Qt's own limit is 1024, and the body is read inside one more array.
+    static constexpr std::size_t maxDepth = 1023;
 
     bool fail(const char *what)
     {

@@ -347,8 +347,8 @@ void tst_JsonFetch::slowHandshakeIsNotIdle()
     if (!serverTls)
         QSKIP("no TLS backend, or openssl could not make a certificate");
     // TLS 1.2 takes two rounds; a relay holds each of the server's answers
-    // back 1 s, with 1.5 s allowed without data. The handshake is 2 s long,
-    // but the connection is never idle for more than 1 s.
+    // back 1.5 s, with 2.2 s allowed without data. The handshake is 3 s
+    // long, but the connection is never idle for more than 1.5 s.
     QSslConfiguration tls = *serverTls;
     tls.setProtocol(QSsl::TlsV1_2);
     QSslServer server;
@@ -372,7 +372,7 @@ void tst_JsonFetch::slowHandshakeIsNotIdle()
             [client, upstream] { upstream->write(client->readAll()); });
         connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] {
             QTimer::singleShot(
-                1000, client, [client, bytes = upstream->readAll()] { client->write(bytes); });
+                1500, client, [client, bytes = upstream->readAll()] { client->write(bytes); });
         });
     });
 
@@ -382,7 +382,7 @@ void tst_JsonFetch::slowHandshakeIsNotIdle()
     trusting.addCaCertificate(serverTls->localCertificate());
     QSslConfiguration::setDefaultConfiguration(trusting);
     FetchOptions options;
-    options.inactivityLimit = 1500ms;
+    options.inactivityLimit = 2200ms;
     const auto outcome
         = fetchAndWait(QStringLiteral("https://127.0.0.1:%1/x").arg(relay.serverPort()), options);
     QSslConfiguration::setDefaultConfiguration(before);
@@ -448,8 +448,9 @@ void tst_JsonFetch::parseBody_data()
     QTest::newRow("unclosed") << QByteArray(R"({"a":[1)") << false;
     QTest::newRow("wrong closer") << QByteArray("[1}") << false;
     QTest::newRow("form feed as space") << QByteArray("\f1") << false;
-    QTest::newRow("deep but allowed") << QByteArray(1000, '[') + QByteArray(1000, ']') << true;
-    QTest::newRow("too deep") << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
+    QTest::newRow("1023 levels") << QByteArray(1023, '[') + QByteArray(1023, ']') << true;
+    QTest::newRow("1024 levels") << QByteArray(1024, '[') + QByteArray(1024, ']') << false;
+    QTest::newRow("far too deep") << QByteArray(100000, '[') + QByteArray(100000, ']') << false;
 }
 
 void tst_JsonFetch::parseBody()
