@@ -4,7 +4,11 @@
 BUILD   ?= build
 STATION ?= demo
 JOBS    ?= 2
-GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+# The generator of a build folder: the one it was configured with, or for a new
+# folder Ninja when set-up has installed it. Worked out in the recipe, after
+# set-up, so that a folder made before ninja was there keeps its generator.
+generator = $$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' $(1)/CMakeCache.txt 2>/dev/null | grep . || \
+	{ command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles"; })
 
 .PHONY: all setup configure build run test lint fuzz bench package clean
 
@@ -14,7 +18,7 @@ setup:
 	@scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DILVO_STATION=$(STATION) >/dev/null
+	@cmake -S . -B $(BUILD) -G "$(call generator,$(BUILD))" -DILVO_STATION=$(STATION) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -40,7 +44,7 @@ lint: configure
 # tree is left in $(PACKAGE_BUILD)/stage for a look at what the package holds.
 PACKAGE_BUILD ?= build-package
 package: setup
-	@cmake -S . -B $(PACKAGE_BUILD) -G "$(GENERATOR)" -DILVO_STATION=ilvo-fm -DCMAKE_BUILD_TYPE=Release \
+	@cmake -S . -B $(PACKAGE_BUILD) -G "$(call generator,$(PACKAGE_BUILD))" -DILVO_STATION=ilvo-fm -DCMAKE_BUILD_TYPE=Release \
 		-DBUILD_TESTING=OFF -DILVO_DEMO_STATION=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	cmake --build $(PACKAGE_BUILD) --target ilvo-fm -j$(JOBS)
 	rm -rf $(PACKAGE_BUILD)/stage
@@ -55,7 +59,8 @@ bench: build
 	@scripts/setup.sh --bench
 	cmake --build $(BUILD) --target bench -j$(JOBS)
 
-# Targets that other parts add; each says so when it is not there yet.
+# The fuzz targets (tests/fuzz/); says so when a build folder has none (a
+# folder configured without the tests).
 fuzz: build
 	@if { test -f $(BUILD)/build.ninja && ninja -C $(BUILD) -t query $@; } >/dev/null 2>&1 || \
 		{ test -f $(BUILD)/Makefile && $(MAKE) -C $(BUILD) -n $@; } >/dev/null 2>&1; then \
