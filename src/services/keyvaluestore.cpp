@@ -2,6 +2,7 @@
 
 #include "config/identity.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,15 +46,20 @@ Result<void> KeyValueStore::load()
     }
     const std::optional<QString> path = resolvePath();
     StoreEntries loaded;
-    if (path) {
+    bool unreadable = false;
+    if (path && QFileInfo::exists(*path)) {
         QFile file(*path);
-        if (file.open(QIODevice::ReadOnly)) {
-            if (std::optional<StoreEntries> decoded = decodeStoreFile(file.readAll()))
-                loaded = std::move(*decoded);
-        }
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = opened ? file.readAll() : QByteArray();
+        if (std::optional<StoreEntries> decoded = decodeStoreFile(bytes))
+            loaded = std::move(*decoded);
+        else
+            unreadable
+                = !opened || !bytes.trimmed().isEmpty(); // an empty file holds nothing to keep
     }
     QMutexLocker lock(&m_mutex);
     m_entries = std::move(loaded);
+    m_moveAsideFirst = unreadable;
     return {};
 }
 
@@ -91,6 +97,15 @@ void KeyValueStore::writeLocked() const
     const std::optional<QString> path = resolvePath();
     if (!path)
         return;
+    if (m_moveAsideFirst) {
+        const QString aside = *path + QLatin1String(unreadableSuffix)
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        // A file that cannot be moved is not overwritten either: the write
+        // counts as failed, and memory keeps the change.
+        if (QFileInfo::exists(*path) && !QFile::rename(*path, aside))
+            return;
+        m_moveAsideFirst = false;
+    }
     // Written beside the target and renamed over it, so a crash or a full disk
     // leaves the previous file or the new one, never a cut-off mix.
     QSaveFile file(*path);

@@ -29,8 +29,13 @@ public:
 
     // Reads the file once. Fails only when the data folder cannot be
     // determined ("failed to resolve app data dir: <reason>"); every problem
-    // with the file itself gives an empty store and leaves the file alone.
+    // with the file itself gives an empty store and leaves the file alone
+    // until the first write, which first moves it aside (see unreadableSuffix).
     Result<void> load();
+
+    // A file that could not be read is kept under its name plus this and the
+    // time of the move, never overwritten: what it held may still be saved.
+    static constexpr char unreadableSuffix[] = ".unreadable-";
 
     std::optional<QString> get(const QString &key) const;
     // Both always succeed: a failed write is dropped and memory keeps the
@@ -47,6 +52,9 @@ private:
     FolderResolver m_resolveFolder;
     mutable QMutex m_mutex;
     StoreEntries m_entries;
+    // Set by a load that found a file it could not read; cleared once that
+    // file is out of the way.
+    mutable bool m_moveAsideFirst = false;
 };
 
 } // namespace ilvo

@@ -193,13 +193,21 @@ void tst_KeyValueStore::unparsableFileReplacedOnFirstWrite()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(KeyValueStore::fileName);
-    writeFile(path, R"({"keep":"x","n":1})");
+    const QByteArray unreadable = R"({"keep":"x","n":1})";
+    writeFile(path, unreadable);
     KeyValueStore store(folderAt(dir.path()));
     QVERIFY(store.load().ok());
+    QCOMPARE(readFile(path), unreadable); // left alone until a write
     store.remove(QStringLiteral("nothing"));
     QCOMPARE(readFile(path), QByteArray("{}"));
     store.set(QStringLiteral("new"), QStringLiteral("v"));
     QCOMPARE(readFile(path), QByteArray("{\n  \"new\": \"v\"\n}"));
+    // What the unreadable file held is kept beside it, once.
+    const QStringList aside = QDir(dir.path())
+                                  .entryList({ QLatin1String(KeyValueStore::fileName)
+                                      + KeyValueStore::unreadableSuffix + u'*' });
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(dir.filePath(aside.first())), unreadable);
 
     // A repeated key is written once after the next change.
     writeFile(path, R"({"k":"1","k":"2"})");
