@@ -92,11 +92,35 @@ test("with the update dialog opened over the sleep-timer dialog, one Escape clos
   await app.page.evaluate(() => (window as any).__answerUpdate());
   await app.page.waitForSelector(app.sel("update-dialog"));
 
-  await app.page.keyboard.press("Escape");
+  // Held down: the repeats do not reach the dialog underneath.
+  await app.page.keyboard.down("Escape");
   await app.waitGone("update-dialog");
+  await app.page.keyboard.down("Escape");
+  await app.page.keyboard.down("Escape");
+  await app.page.keyboard.up("Escape");
   expect(await app.exists("sleep-dialog")).toBe(true);
   await app.page.keyboard.press("Escape");
   await app.waitGone("sleep-dialog");
+});
+
+test("Enter held on a sleep-timer choice sets the timer once and does not open the dialog again", async () => {
+  const app = await openApp({ platform: "win32" });
+  await app.waitText("player-title", "River of Lanterns");
+  await app.page.focus(app.sel("control-sleep"));
+  await app.page.keyboard.press("Enter");
+  await app.page.waitForSelector(app.sel("sleep-dialog"));
+  await app.page.focus(app.sel("sleep-quick-5"));
+  await app.page.keyboard.down("Enter");
+  await app.waitGone("sleep-dialog");
+  expect(await app.page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("control-sleep");
+  await app.page.keyboard.down("Enter"); // the key's repeats
+  await app.page.keyboard.down("Enter");
+  await app.page.keyboard.up("Enter");
+  await app.waitText("sleep-pill", "5m");
+  expect(await app.exists("sleep-dialog")).toBe(false);
+  // Let go, the next press opens it as usual.
+  await app.page.keyboard.press("Enter");
+  await app.page.waitForSelector(app.sel("sleep-dialog"));
 });
 
 test("in the mini player Space asks the main window to play", async () => {

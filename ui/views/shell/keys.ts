@@ -130,10 +130,29 @@ function onDialogKey(e: KeyboardEvent): void {
   if (!top) return;
   if (e.key === "Escape" && plain(e)) {
     e.preventDefault();
-    top.escape.current();
+    // A held Escape closes one dialog, not the one under it as well.
+    if (!e.repeat) top.escape.current();
   } else if (e.key === "Tab") {
     keepTabInside(e, top.box);
   }
+}
+
+// A key held down as a dialog closes (Enter on one of its buttons) would go on
+// repeating on the control that gets the focus back: the sleep dialog's opener
+// would open it again. Repeats are dropped until that key is let go or another
+// is pressed.
+function dropHeldKeyRepeats(): void {
+  const stop = () => {
+    window.removeEventListener("keydown", drop, true);
+    window.removeEventListener("keyup", stop, true);
+  };
+  const drop = (e: KeyboardEvent) => {
+    if (!e.repeat) return stop();
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  };
+  window.addEventListener("keydown", drop, true);
+  window.addEventListener("keyup", stop, true);
 }
 
 /**
@@ -161,6 +180,7 @@ export function useModalDialog(box: { current: HTMLElement | null }, onEscape: (
       const focusLeftWithDialog = !document.activeElement || document.activeElement === document.body || el.contains(document.activeElement);
       const back = modalStack[modalStack.length - 1]?.box ?? self.opener;
       if (focusLeftWithDialog && back?.isConnected) back.focus({ preventScroll: true });
+      dropHeldKeyRepeats();
     };
   }, []);
 }
