@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import { openApp } from "./harness";
-import { banner, count, holdCarouselTimer, promotions, stepCarousel, texts, waitContent } from "./screens";
+import { banner, count, handOverCarouselClicks, holdCarouselTimer, promotions, stepCarousel, texts, waitContent } from "./screens";
 
 const adsOnly = { ilvo_carousel_mode: "ads-only" };
 const position = (app: Awaited<ReturnType<typeof openApp>>) => app.attr("carousel", "data-position");
@@ -18,12 +18,12 @@ test("a carousel with one slide shows it without arrows or dots", async () => {
   expect(await count(app, "carousel-dot")).toBe(0);
 });
 
-test("three slides wrap around both ways, dots pick a slide, and the timer moves on", async () => {
+test("three slides wrap around both ways, dots pick a slide, and the timer moves on; clicks follow the fade", async () => {
   const app = await openApp({
     storage: adsOnly,
     fetchJson: { "/promotion/ads.json": promotions({ banners: [banner(1), banner(2), banner(3)] }) },
   });
-  await holdCarouselTimer(app);
+  await holdCarouselTimer(app, { clicks: true });
   await app.page.waitForSelector('[data-testid="carousel-next"]');
   expect(await count(app, "carousel-dot")).toBe(3);
   expect(await position(app)).toBe("0");
@@ -43,10 +43,27 @@ test("three slides wrap around both ways, dots pick a slide, and the timer moves
   await stepCarousel(app);
   await app.until(() => document.querySelector('[data-testid="carousel"]')?.getAttribute("data-position") === "1");
 
-  // The banner's link goes to the system browser through the bridge.
+  // The banner's link goes to the system browser through the bridge. Early in
+  // the cross-fade (held still here) the outgoing banner, still most of what
+  // shows, takes the click on its button; from halfway on, the new one.
+  await app.page.evaluate(() => document.getAnimations().forEach((a) => a.pause()));
+  const opened = async (n: number) => {
+    await app.page.waitForFunction(
+      (k: number) => (window as any).__hostCalls.filter((c: any) => c.cmd === "shell:open").length === k,
+      { timeout: 5000, polling: 50 },
+      n,
+    );
+    return (await app.calls("shell:open"))[n - 1].args?.url;
+  };
+  await app.page.click(`[data-testid="carousel-slide"]:first-child[data-current="false"] [data-testid="carousel-slide-link"]`);
+  expect(await opened(1)).toMatch(/\/promo-1$/);
+  await handOverCarouselClicks(app);
+  await app.page.evaluate(() =>
+    document.getAnimations().forEach((a) => (a.effect?.getComputedTiming().endTime === Infinity ? a.play() : a.finish())),
+  );
+  await app.until(() => getComputedStyle(document.querySelector('[data-current="true"]')!).pointerEvents === "auto");
   await app.page.click('[data-current="true"] [data-testid="carousel-slide-link"]');
-  await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:open"));
-  expect((await app.calls("shell:open"))[0].args?.url).toMatch(/\/promo-2$/);
+  expect(await opened(2)).toMatch(/\/promo-2$/);
 });
 
 test("keyboard focus follows the carousel: to the new slide's link, else to Next, never left on a hidden slide", async () => {

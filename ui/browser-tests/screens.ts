@@ -142,11 +142,25 @@ export async function waitContent(app: App, testId: string, want: string): Promi
 
 /**
  * Holds the carousel's 5000 ms timer: from the next load on, such intervals
- * only run when the test calls `stepCarousel`. Reloads the page.
+ * only run when the test calls `stepCarousel`. With `clicks`, the 350 ms
+ * hand-over of clicks to a new slide is held too, until
+ * `handOverCarouselClicks`. Reloads the page.
  */
-export async function holdCarouselTimer(app: App): Promise<void> {
-  await app.page.evaluateOnNewDocument(() => {
+export async function holdCarouselTimer(app: App, { clicks = false } = {}): Promise<void> {
+  await app.page.evaluateOnNewDocument((holdClicks: boolean) => {
     const w = window as any;
+    if (holdClicks) {
+      const realTimeout = window.setTimeout.bind(window);
+      const realClearTimeout = window.clearTimeout.bind(window);
+      const handOvers = (w.__carouselHandOvers = new Map<number, () => void>());
+      let id = 2_000_000;
+      (window as any).setTimeout = (fn: () => void, ms?: number, ...rest: unknown[]) => {
+        if (ms !== 350) return realTimeout(fn, ms, ...rest);
+        handOvers.set(++id, fn);
+        return id;
+      };
+      (window as any).clearTimeout = (t: number) => (handOvers.delete(t) ? undefined : realClearTimeout(t));
+    }
     const realSet = window.setInterval.bind(window);
     const realClear = window.clearInterval.bind(window);
     const held = new Map<number, () => void>();
@@ -158,8 +172,18 @@ export async function holdCarouselTimer(app: App): Promise<void> {
       return next;
     };
     (window as any).clearInterval = (id: number) => (held.delete(id) ? undefined : realClear(id));
-  });
+  }, clicks);
   await app.reload();
+}
+
+/** Runs the held click hand-overs, as if half the cross-fade had passed. */
+export async function handOverCarouselClicks(app: App): Promise<void> {
+  await app.page.evaluate(() => {
+    const handOvers: Map<number, () => void> = (window as any).__carouselHandOvers;
+    const due = [...handOvers.values()];
+    handOvers.clear();
+    due.forEach((fn) => fn());
+  });
 }
 
 /** Runs every held carousel timer once, as if 5000 ms had passed. */

@@ -4,6 +4,10 @@ import { LazyImage } from "./LazyImage";
 import type { CarouselSlide } from "./slides";
 
 export const slideInterval = 5000;
+// The slides cross-fade over 700 ms (now-playing.css). Until halfway through,
+// the outgoing picture is most of what shows, so it keeps the clicks: a click
+// on the link button there opens the banner the listener sees.
+const clickHandOverMs = 350;
 
 interface HomeCarouselProps {
   slides: readonly CarouselSlide[];
@@ -15,15 +19,17 @@ interface HomeCarouselProps {
 interface SlideProps {
   slide: CarouselSlide;
   current: boolean;
+  /** Takes pointer clicks; follows `current` halfway through the fade. */
+  clickable: boolean;
   /** "2 of 5" */
   place: string;
   openLink: (url: string) => void;
 }
 
-function Slide({ slide, current, place, openLink }: SlideProps) {
+function Slide({ slide, current, clickable, place, openLink }: SlideProps) {
   return (
     <div
-      class={`carousel__slide${current ? " carousel__slide--current" : ""}`}
+      class={`carousel__slide${current ? " carousel__slide--current" : ""}${clickable ? " carousel__slide--clickable" : ""}`}
       data-testid="carousel-slide"
       data-current={current ? "true" : "false"}
       aria-hidden={!current}
@@ -96,6 +102,11 @@ export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
 
   const current = position < count ? position : 0;
   useLayoutEffect(() => keepFocusOnScreen(box.current), [current]);
+  const [clickable, setClickable] = useState(current);
+  useEffect(() => {
+    const handOver = setTimeout(() => setClickable(current), clickHandOverMs);
+    return () => clearTimeout(handOver);
+  }, [current]);
 
   if (count === 0) return null;
 
@@ -114,7 +125,12 @@ export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
           window on every frame. */}
       <div class="carousel__slides">
         {slides.map((slide, i) => (
-          <Slide key={i} slide={slide} current={i === current} place={`${i + 1} of ${count}`} openLink={openLink} />
+          <Slide
+            key={i}
+            slide={slide}
+            current={i === current}
+            clickable={i === clickable}
+            place={`${i + 1} of ${count}`} openLink={openLink} />
         ))}
       </div>
       {count > 1 && (
