@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSessionManager>
 #include <QTimer>
@@ -186,11 +187,15 @@ void Application::fatal(const QString &message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
+    // Started from the desktop's menu or at log-in, the player has no
+    // terminal: standard error goes to a log nobody reads (or nowhere, on
+    // Windows), and the player would just not appear, without a word.
 #ifdef Q_OS_WIN
-    // A Windows program started from the menu has no console: standard error
-    // goes nowhere, and the player would vanish without a word.
     MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(message.utf16()),
         reinterpret_cast<const wchar_t *>(identity().productName.utf16()), MB_OK | MB_ICONERROR);
+#else
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QMessageBox::critical(nullptr, identity().productName, message);
 #endif
     std::_Exit(1);
 }

@@ -78,4 +78,24 @@ describe("a start with --hidden", () => {
     assert.equal(await page.evaluate(() => window.__samePage), "yes");
     assert.ok(player.running, "the first instance keeps running");
   });
+
+  it("a launch that gets no answer from a frozen instance says so in a message box, then ends with code 1", async () => {
+    process.kill(player.process.pid, "SIGSTOP");
+    try {
+      const later = await session.launch([], { debug: false });
+      // The later launch knocks for 5 s before it gives up.
+      const [box] = await waitFor(async () => {
+        const ids = await session.windows("^Ilvo FM$");
+        return ids.length ? ids : null;
+      }, "the message box", 20000);
+      assert.ok(later.running, "the launch must wait for the box to be answered");
+      await session.x("xdotool", ["windowfocus", "--sync", box]);
+      await session.x("xdotool", ["key", "Return"]);
+      const exit = await later.waitForExit(10000);
+      assert.equal(exit?.code, 1, later.output);
+      assert.match(later.output, /error while running Ilvo FM: another instance is running but does not answer/);
+    } finally {
+      process.kill(player.process.pid, "SIGCONT");
+    }
+  });
 });
