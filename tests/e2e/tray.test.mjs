@@ -68,6 +68,34 @@ describe("the tray", () => {
       "the main window to take the focus", 5000);
   });
 
+  it("\"Show Ilvo FM\" and a second launch bring a shown main window from behind another to the front", async () => {
+    const main = await visible(MAIN_TITLE);
+    const cover = session.spawnChild("xmessage", "xmessage", ["-geometry", "1400x900+0+0", "cover"]);
+    try {
+      const coverId = await waitFor(() => visible("^xmessage$"), "the covering window", 5000);
+      const onTop = async () => {
+        const text = await session.x("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"]);
+        const order = (text.split("#")[1] ?? "").split(",").map((w) => Number(w.trim()));
+        return order.indexOf(Number(main)) > order.indexOf(Number(coverId));
+      };
+      const focused = async () => (await session.x("xdotool", ["getwindowfocus"])).trim() === String(Number(main));
+      for (const bringForward of [
+        () => chooseMenuItem(session, icon, 1),
+        async () => {
+          const second = await session.launch([], { debug: false });
+          assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
+        },
+      ]) {
+        await session.x("xdotool", ["windowactivate", "--sync", coverId]);
+        await waitFor(async () => !(await onTop()), "the cover on top", 5000);
+        await bringForward();
+        await waitFor(async () => (await onTop()) && (await focused()), "the main window on top, with the focus", 5000);
+      }
+    } finally {
+      await cover.kill();
+    }
+  });
+
   it("\"Mini Player\" opens the mini window above the others, out of the taskbar, and hides main", async () => {
     await chooseMenuItem(session, icon, 2);
     const mini = await waitFor(() => visible(MINI_TITLE), "the mini window", 15000);
