@@ -82,6 +82,13 @@ private:
             socket->write(response(599, ""));
         } else if (path == "/moved") {
             socket->write(response(301, "", "Location: /object\r\n"));
+        } else if (path.startsWith("/redirect/")) {
+            socket->write(response(path.mid(10).toInt(), "", "Location: /object\r\n"));
+        } else if (path == "/nolocation") {
+            socket->write(response(302, R"({"not":"followed"})"));
+        } else if (path == "/nocontent") {
+            // No body, and the connection stays open.
+            socket->write("HTTP/1.1 204 No Content\r\n\r\n");
         } else if (path.startsWith("/chain/")) {
             const int left = path.mid(7).toInt();
             socket->write(left == 0
@@ -186,6 +193,12 @@ void tst_JsonFetch::answers_data()
                                 << QJsonValue(QJsonObject {
                                        { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } })
                                 << QString();
+    for (const int status : { 303, 307, 308 }) {
+        QTest::addRow("%d to 200", status)
+            << QStringLiteral("/redirect/%1").arg(status) << true
+            << QJsonValue(QJsonObject { { "nowPlayingInterval", 15000 }, { "name", "Ilvo FM" } })
+            << QString();
+    }
     QTest::newRow("10 redirects") << "/chain/10" << true
                                   << QJsonValue(QJsonObject { { "hops", "done" } }) << QString();
     QTest::newRow("chunked") << "/chunked" << true << QJsonValue(QJsonArray { 1, 2, 3 })
@@ -201,6 +214,10 @@ void tst_JsonFetch::answers_data()
         << "/599" << false << QJsonValue() << "HTTP 599 <unknown status code>";
     QTest::newRow("11 redirects") << "/chain/11" << false << QJsonValue()
                                   << "error following redirect";
+    QTest::newRow("302 without a Location")
+        << "/nolocation" << false << QJsonValue() << "HTTP 302 Found";
+    QTest::newRow("204 on an open connection")
+        << "/nocontent" << false << QJsonValue() << "error decoding response body";
     QTest::newRow("second value") << "/trailing" << false << QJsonValue()
                                   << "error decoding response body";
     QTest::newRow("stray text") << "/garbage" << false << QJsonValue()
