@@ -65,3 +65,26 @@ test("a long button label is cut short, and the title and the card's edge stay",
   expect(box.title).toBeGreaterThan(100);
   expect(box.descriptionFits).toBe(true);
 });
+
+test("a right-to-left ad title and description read right to left", async () => {
+  const app = await openApp({
+    fetchJson: {
+      "/promotion/ads.json": promotions({ ads: [{ id: "rtl", title: "מבצע חם!", description: "רק השבוע!" }] }),
+    },
+  });
+  await app.page.waitForSelector('[data-testid="ad-card"]');
+  for (const id of ["ad-card-title", "ad-card-description"]) {
+    // The exclamation mark ends the sentence, so it stands at its left.
+    const { mark, first } = await app.page.$eval(`[data-testid="${id}"]`, (el) => {
+      const text = el.querySelector("bdi")!.firstChild!;
+      const at = (i: number) => {
+        const range = document.createRange();
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        return range.getBoundingClientRect().left;
+      };
+      return { mark: at(text.textContent!.length - 1), first: at(0) };
+    });
+    expect(mark, id).toBeLessThan(first);
+  }
+});

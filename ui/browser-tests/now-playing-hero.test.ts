@@ -89,9 +89,10 @@ test("names beyond basic latin are drawn in the player's own faces, fetched only
   expect(families.some((f) => f.includes("DM Sans"))).toBe(true); // the artist
 });
 
-test("a right-to-left title reads right to left in the hero, the player bar and the history", async () => {
+test("a right-to-left title reads right to left in the hero, the player bar, the carousel and the history", async () => {
   const doc = fixture("now-playing.json");
   doc.now_playing.song.title = "מה קורה?";
+  doc.now_playing.song.artist = "מה קורה?";
   doc.song_history = [{ ...doc.song_history[0], song: { ...doc.song_history[0].song, title: "מה קורה?" } }];
   const app = await openApp({ nowPlaying: doc });
   await waitContent(app, "hero-title", "מה קורה?");
@@ -107,7 +108,8 @@ test("a right-to-left title reads right to left in the hero, the player bar and 
       };
       return { mark: at(text.textContent!.length - 1), first: at(0), box: el.getBoundingClientRect().left };
     });
-  for (const id of ["hero-title", "player-title"]) {
+  // The track's slide leads the carousel; its second line is the artist.
+  for (const id of ["hero-title", "player-title", "carousel-slide-subtitle"]) {
     const { mark, first, box } = await ends(id);
     expect(mark, id).toBeLessThan(first);
     expect(mark - box, id).toBeLessThan(2);

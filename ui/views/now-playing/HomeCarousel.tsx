@@ -45,7 +45,7 @@ function Slide({ slide, current, clickable, place, openLink }: SlideProps) {
         </div>
         {slide.subtitle && (
           <div class="carousel__subtitle" data-testid="carousel-slide-subtitle">
-            {slide.subtitle}
+            <bdi>{slide.subtitle}</bdi>
           </div>
         )}
       </div>

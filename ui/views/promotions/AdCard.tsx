@@ -16,11 +16,11 @@ export function AdCard({ ad, openLink }: { ad: Ad; openLink: (url: string) => vo
       )}
       <div class="ad-card__text">
         <div class="ad-card__title" data-testid="ad-card-title" id={titleId}>
-          {ad.title}
+          <bdi>{ad.title}</bdi>
         </div>
         {ad.description && (
           <div class="ad-card__description" data-testid="ad-card-description">
-            {ad.description}
+            <bdi>{ad.description}</bdi>
           </div>
         )}
       </div>
