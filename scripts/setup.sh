@@ -17,8 +17,8 @@ packages=(
   pulseaudio pulseaudio-utils chromium xdg-utils dbus-daemon dbus-bin
   # tests: the X session manager stand-in (tests/e2e/xsmp)
   libsm-dev
-  # packaging checks
-  desktop-file-utils appstream librsvg2-bin dpkg-dev
+  # packaging checks; `file` is what CPack's dependency scan runs
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file
 )
 # `--bench`: also the native player the benchmarks compare with.
 if [[ ${1:-} == --bench ]]; then
