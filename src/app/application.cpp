@@ -70,6 +70,15 @@ Application::Application(QStringList arguments, QObject *parent)
     QApplication::setQuitOnLastWindowClosed(false);
 
     connect(m_instance, &SingleInstance::activated, this, &Application::showMainWindow);
+#ifndef QT_NO_SESSIONMANAGER
+    // A desktop that restores the last session would start the player again at
+    // the next log-in, without "--hidden" and whatever "Start with System"
+    // says: the window would pop up at every log-in, or the player start when
+    // the listener turned that off. Starting at log-in is that setting's job.
+    // Asked from the start: a launch that stops at an error box still answers.
+    connect(qApp, &QGuiApplication::saveStateRequest, this,
+        [](QSessionManager &session) { session.setRestartHint(QSessionManager::RestartNever); });
+#endif
 }
 
 Application::~Application()
@@ -89,14 +98,6 @@ int Application::run()
     // Logout, shutdown or a terminal's Ctrl+C end the run the way Quit does, so
     // the web engine writes out the settings the page changed last.
     connect(new QuitSignals(this), &QuitSignals::quitRequested, this, &Application::quit);
-#ifndef QT_NO_SESSIONMANAGER
-    // A desktop that restores the last session would start the player again at
-    // the next log-in, without "--hidden" and whatever "Start with System"
-    // says: the window would pop up at every log-in, or the player start when
-    // the listener turned that off. Starting at log-in is that setting's job.
-    connect(qApp, &QGuiApplication::saveStateRequest, this,
-        [](QSessionManager &session) { session.setRestartHint(QSessionManager::RestartNever); });
-#endif
     // Only the instance that stays pays for the look at the graphics stack.
     chooseSceneGraphBackend();
 

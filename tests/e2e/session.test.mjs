@@ -91,3 +91,30 @@ describe(
     });
   },
 );
+
+describe(
+  "a launch that stops at its error box",
+  { skip: probePath ? false : "ILVO_XSMP_PROBE is not set (the probe needs libSM and libICE to build)" },
+  () => {
+    const session = useSession({ audio: false });
+
+    it("still tells the session manager never to restart it", async () => {
+      // A frozen first instance: the later launch waits 5 s for an answer,
+      // then shows its error box, whose event loop answers the save request.
+      const first = await session.launch(["--hidden"]);
+      await session.page(await session.connect(first), "/index.html");
+      process.kill(first.process.pid, "SIGSTOP");
+      try {
+        const probe = session.spawnChild("xsmp-probe", probePath, ["120"]);
+        const address = await waitFor(() => /^(local\/\S+)$/m.exec(probe.output)?.[1], `the probe's address (${probe.output})`);
+        const later = await session.launch([], { debug: false, env: { SESSION_MANAGER: address } });
+        await waitFor(() => /^SaveYourselfDone /m.test(probe.output), "the later launch to answer the save request", 30000);
+        const report = `probe:\n${probe.output}\nlater launch:\n${later.output}`;
+        assert.match(probe.output, new RegExp(`^RestartStyleHint ${RESTART_NEVER}$`, "m"), report);
+        assert.ok(later.running, report);
+      } finally {
+        process.kill(first.process.pid, "SIGCONT");
+      }
+    });
+  },
+);
