@@ -64,6 +64,26 @@ test("three slides wrap around both ways, dots pick a slide, and the timer moves
   await app.until(() => getComputedStyle(document.querySelector('[data-current="true"]')!).pointerEvents === "auto");
   await app.page.click('[data-current="true"] [data-testid="carousel-slide-link"]');
   expect(await opened(2)).toMatch(/\/promo-2$/);
+
+  // Moved on twice within half a fade (the timer, then Next): the slide that
+  // had the clicks gives them up halfway through its own fade; the newest
+  // takes them halfway through its fade in.
+  await stepCarousel(app);
+  await app.click("carousel-next");
+  expect(await position(app)).toBe("0");
+  await handOverCarouselClicks(app, 1); // half the fade after the timer's move
+  await app.page.evaluate(() => document.getAnimations().forEach((a) => a.pause()));
+  expect(await app.page.$$eval('[data-testid="carousel-slide"]', (slides) => slides.map((s) => getComputedStyle(s).pointerEvents))).toEqual([
+    "none",
+    "none",
+    "none",
+  ]);
+  await handOverCarouselClicks(app);
+  await app.page.evaluate(() =>
+    document.getAnimations().forEach((a) => (a.effect?.getComputedTiming().endTime === Infinity ? a.play() : a.finish())),
+  );
+  await app.page.click('[data-current="true"] [data-testid="carousel-slide-link"]');
+  expect(await opened(3)).toMatch(/\/promo-1$/);
 });
 
 test("keyboard focus follows the carousel: to the new slide's link, else to Next, never left on a hidden slide", async () => {

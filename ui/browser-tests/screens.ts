@@ -176,14 +176,17 @@ export async function holdCarouselTimer(app: App, { clicks = false } = {}): Prom
   await app.reload();
 }
 
-/** Runs the held click hand-overs, as if half the cross-fade had passed. */
-export async function handOverCarouselClicks(app: App): Promise<void> {
-  await app.page.evaluate(() => {
+/**
+ * Runs the held click hand-overs, as if half the cross-fade had passed: all of
+ * them, or the `oldest` few (those of an earlier move).
+ */
+export async function handOverCarouselClicks(app: App, oldest?: number): Promise<void> {
+  await app.page.evaluate((count?: number) => {
     const handOvers: Map<number, () => void> = (window as any).__carouselHandOvers;
-    const due = [...handOvers.values()];
-    handOvers.clear();
-    due.forEach((fn) => fn());
-  });
+    const due = [...handOvers.entries()].slice(0, count ?? handOvers.size);
+    due.forEach(([id]) => handOvers.delete(id));
+    due.forEach(([, fn]) => fn());
+  }, oldest);
 }
 
 /** Runs every held carousel timer once, as if 5000 ms had passed. */

@@ -6,7 +6,9 @@ import type { CarouselSlide } from "./slides";
 export const slideInterval = 5000;
 // The slides cross-fade over 700 ms (now-playing.css). Until halfway through,
 // the outgoing picture is most of what shows, so it keeps the clicks: a click
-// on the link button there opens the banner the listener sees.
+// on the link button there opens the banner the listener sees. Past halfway
+// it is mostly gone and gives them up, also when the position has moved on
+// again meanwhile (then no slide takes clicks until the newest is halfway in).
 const clickHandOverMs = 350;
 
 interface HomeCarouselProps {
@@ -106,6 +108,14 @@ export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
   useEffect(() => {
     const handOver = setTimeout(() => setClickable(current), clickHandOverMs);
     return () => clearTimeout(handOver);
+  }, [current]);
+  // Not cancelled by the next move, only when the carousel goes.
+  const giveUps = useRef<ReturnType<typeof setTimeout>[]>([]);
+  useEffect(() => () => giveUps.current.forEach(clearTimeout), []);
+  useEffect(() => {
+    if (clickable === current) return;
+    const outgoing = clickable;
+    giveUps.current.push(setTimeout(() => setClickable((c) => (c === outgoing ? -1 : c)), clickHandOverMs));
   }, [current]);
 
   if (count === 0) return null;
