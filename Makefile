@@ -14,8 +14,11 @@ generator = $$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' $(1)/CMakeCache.txt 2>/d
 
 all: build
 
+# The tests' and the package's extra tools come only with the targets that use them.
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh $(SETUP_FOR)
+test bench: SETUP_FOR = --test
+package: SETUP_FOR = --package
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G "$(call generator,$(BUILD))" -DILVO_STATION=$(STATION) >/dev/null
@@ -30,6 +33,12 @@ run: build
 # Every layer (host, UI unit, browser, demo station, end-to-end) through CTest,
 # one test at a time: they share the X server and the audio tools.
 test: build
+	@station=$(BUILD)/tools/demo-station/ilvo-demo-station; \
+	if [ -x $$station ] && ! out=$$($$station --bind-check --quiet 2>&1 >/dev/null); then \
+		echo "make test: the demo station cannot start: $$out"; \
+		echo "make test: is \`make run\` still running (its player may be in the tray: Quit it there), or \`make bench\`?"; \
+		exit 1; \
+	fi
 	cd $(BUILD) && ctest --output-on-failure; status=$$?; \
 		echo "Browser-test screenshots: $(CURDIR)/ui/browser-tests/screenshots"; exit $$status
 

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need and is not there yet:
-# Debian packages (apt-get, through sudo when not root) and the npm packages of
-# every folder with a package-lock.json. Quick when everything is present.
+# Installs what building and running need and is not there yet: Debian
+# packages (apt-get, through sudo when not root) and the npm packages of every
+# folder with a package-lock.json. Quick when everything is present.
+#   --test     also what the tests run on (a private display, window manager,
+#              tray, audio server and browser)
+#   --bench    also the native player the benchmarks compare with (implies --test)
+#   --package  also what building the Debian package runs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -10,21 +14,42 @@ packages=(
   cmake ninja-build pkg-config clang clang-format clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
   libqt6webenginecore6-bin libbrotli-dev libice-dev
+  # the X session manager stand-in of the tests (tests/e2e/xsmp): found when the
+  # build folder is configured, so it comes with the build's packages
+  libsm-dev
   # demo station and its media
   libcpp-httplib-dev lame ffmpeg imagemagick
-  # tests: display, window manager, tray, audio, browser
+)
+test_packages=(
+  # display, window manager, tray, audio, browser
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
   pulseaudio pulseaudio-utils chromium xdg-utils dbus-daemon dbus-bin
-  # tests: the X session manager stand-in (tests/e2e/xsmp)
-  libsm-dev
-  # packaging checks; `file` is what CPack's dependency scan runs
-  desktop-file-utils appstream librsvg2-bin dpkg-dev file
+  # the desktop files' checks
+  desktop-file-utils appstream librsvg2-bin
 )
-# `--bench`: also the native player the benchmarks compare with.
-if [[ ${1:-} == --bench ]]; then
-  packages+=(goodvibes dbus)
-fi
+for option in "$@"; do
+  case $option in
+    --test) packages+=("${test_packages[@]}") ;;
+    --bench) packages+=("${test_packages[@]}" goodvibes dbus) ;;
+    # `file` is what CPack's dependency scan runs
+    --package) packages+=(dpkg-dev file) ;;
+    *) echo "setup: unknown option $option" >&2; exit 2 ;;
+  esac
+done
+
+# The UI build (Vite 7) needs Node 20.19 or later; an older one (Debian 12's own
+# package is 18) would fail half-way through the build with a cryptic error.
+node_too_old() {
+  echo "setup: the UI build needs Node.js 20.19 or later (22 LTS works), and $1." >&2
+  echo "setup: install a newer Node.js (nodejs.org, or NodeSource's Debian packages), then run make again." >&2
+  exit 1
+}
 if ! command -v node >/dev/null; then
+  # Checked before anything is installed: Debian 12's own package is too old.
+  candidate=$(apt-cache policy nodejs 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  if [[ -z $candidate || $candidate == "(none)" ]] || ! dpkg --compare-versions "$candidate" ge 20.19; then
+    node_too_old "this system offers ${candidate:-no} nodejs package"
+  fi
   packages+=(nodejs npm)
 elif ! command -v npm >/dev/null; then
   packages+=(npm)
@@ -47,14 +72,19 @@ if ((${#missing[@]})); then
     sudo=(sudo)
   fi
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Never at the cost of what is installed: on a desktop whose sound runs on
+  # PipeWire, PulseAudio (for the tests) would replace pipewire-audio and take
+  # the desktop's own packages with it.
+  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"; then
+    echo "setup: apt-get could not install ${missing[*]} without removing installed packages" >&2
+    echo "setup: (or it failed for another reason, said above); nothing was removed." >&2
+    exit 1
+  fi
 fi
 
-# The UI build (Vite 7) needs Node 20.19 or later; an older one (Debian 12's own
-# package is 18) would fail half-way through the build with a cryptic error.
 if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
-  echo "setup: Node.js $(node --version) is too old; the UI build needs 20.19 or later (22 LTS works)." >&2
-  exit 1
+  node_too_old "this one is $(node --version)"
 fi
 
 # npm packages: ui/ and any other folder of ours with its own lock file.

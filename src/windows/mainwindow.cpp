@@ -45,8 +45,14 @@ Result<void> attachMainCloseHandler(QtWindowService &windows, TrayPresence trayP
     WebWindow *main = windows.window(kMainWindowLabel);
     if (!main)
         return Result<void>::failure(QStringLiteral("window not found: main"));
-    main->setCloseAction([trayPresent = std::move(trayPresent)] {
-        return trayPresent() ? WebWindow::CloseAction::Hide : WebWindow::CloseAction::Minimize;
+    main->setCloseAction([main, trayPresent = std::move(trayPresent)] {
+        if (trayPresent())
+            return WebWindow::CloseAction::Hide;
+        // Without a tray there is no Quit in reach: a close asked for the
+        // window once it is minimised (the window list's "Close", the dock's
+        // "Quit") is the listener's way to end the player.
+        return main->isMinimized() ? WebWindow::CloseAction::Quit
+                                   : WebWindow::CloseAction::Minimize;
     });
     return {};
 }

@@ -189,6 +189,10 @@ void WebWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         showMinimized();
         return;
+    case CloseAction::Quit:
+        event->ignore();
+        QCoreApplication::exit(0);
+        return;
     }
 }
 

@@ -29,7 +29,8 @@ class WebWindow : public QWidget
 public:
     // What asking the window to close does. The main window never really closes:
     // closing the view would discard its page and stop the audio.
-    enum class CloseAction { Destroy, Hide, Minimize };
+    // Quit ends the application the way the tray's "Quit" does.
+    enum class CloseAction { Destroy, Hide, Minimize, Quit };
 
     explicit WebWindow(const WindowSettings &settings, QWidget *parent = nullptr);
     ~WebWindow() override;

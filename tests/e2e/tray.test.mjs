@@ -153,8 +153,21 @@ describe("without a system tray", () => {
     assert.ok(player.running);
   });
 
-  it("a tray that turns up later (a start at login) gets the icon, and closing hides again", async () => {
+  // With no Quit in reach, the window list's "Close" or the dock's "Quit" on the
+  // minimised window is how a listener ends the player.
+  it("a close asked for the minimised main window ends the player", async () => {
     await bringMainBack();
+    await session.x("wmctrl", ["-c", "Lunvar"]);
+    await waitFor(minimised, "the main window to be minimised", 5000);
+    assert.ok(player.running);
+    await session.x("wmctrl", ["-i", "-c", id]);
+    const exit = await player.waitForExit(15000);
+    assert.deepEqual(exit && { code: exit.code, signal: exit.signal }, { code: 0, signal: null }, player.output);
+  });
+
+  it("a tray that turns up later (a start at login) gets the icon, and closing hides again", async () => {
+    player = await session.launch([], { debug: false });
+    id = await waitFor(async () => (await session.windows(MAIN_TITLE))[0], "the main window");
     await session.startTray();
     await trayIcon(session, await trayPanel(session));
     await session.x("wmctrl", ["-c", "Lunvar"]);
