@@ -34,7 +34,7 @@ run: build
 # one test at a time: they share the X server and the audio tools.
 test: build
 	@station=$(BUILD)/tools/demo-station/ilvo-demo-station; \
-	if [ -x $$station ] && ! out=$$($$station --bind-check --quiet 2>&1 >/dev/null); then \
+	if [ -x $$station ] && ! out=$$($$station --profile station/demo.json --bind-check --quiet 2>&1 >/dev/null); then \
 		echo "make test: the demo station cannot start: $$out"; \
 		echo "make test: is \`make run\` still running (its player may be in the tray: Quit it there), or \`make bench\`?"; \
 		exit 1; \

@@ -50,7 +50,8 @@ fi
 if [[ $(id -u) == 0 ]]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-echo "run: Quit in the tray menu (or Ctrl+C here) ends the player and the demo station."
+echo "run: Quit in the tray menu (without a tray: Close on the minimised window), or Ctrl+C here,"
+echo "run: ends the player and the demo station."
 status=0
 "$player" "${@:2}" || status=$?
 exit "$status"

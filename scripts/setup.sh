@@ -19,11 +19,13 @@ packages=(
   libsm-dev
   # demo station and its media
   libcpp-httplib-dev lame ffmpeg imagemagick
+  # the player hands links and mail addresses to the desktop through xdg-open
+  xdg-utils
 )
 test_packages=(
   # display, window manager, tray, audio, browser
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
-  pulseaudio pulseaudio-utils chromium xdg-utils dbus-daemon dbus-bin
+  pulseaudio pulseaudio-utils chromium dbus-daemon dbus-bin
   # the desktop files' checks
   desktop-file-utils appstream librsvg2-bin
 )
@@ -44,13 +46,24 @@ node_too_old() {
   echo "setup: install a newer Node.js (nodejs.org, or NodeSource's Debian packages), then run make again." >&2
   exit 1
 }
+sudo=()
+if [[ $(id -u) != 0 ]]; then
+  sudo=(sudo)
+fi
+updated=false
 if ! command -v node >/dev/null; then
   # Checked before anything is installed: Debian 12's own package is too old.
-  candidate=$(apt-cache policy nodejs 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  "${sudo[@]}" apt-get update -qq
+  updated=true
+  candidate=$(LC_ALL=C apt-cache policy nodejs 2>/dev/null | sed -n 's/^ *Candidate: //p')
   if [[ -z $candidate || $candidate == "(none)" ]] || ! dpkg --compare-versions "$candidate" ge 20.19; then
     node_too_old "this system offers ${candidate:-no} nodejs package"
   fi
-  packages+=(nodejs npm)
+  packages+=(nodejs)
+  # NodeSource's package brings npm itself, and conflicts with Debian's.
+  if ! LC_ALL=C apt-cache show "nodejs=$candidate" 2>/dev/null | grep -Eq '^Provides:.*\bnpm\b'; then
+    packages+=(npm)
+  fi
 elif ! command -v npm >/dev/null; then
   packages+=(npm)
 fi
@@ -67,11 +80,7 @@ done
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
-  sudo=()
-  if [[ $(id -u) != 0 ]]; then
-    sudo=(sudo)
-  fi
-  "${sudo[@]}" apt-get update -qq
+  $updated || "${sudo[@]}" apt-get update -qq
   # Never at the cost of what is installed: on a desktop whose sound runs on
   # PipeWire, PulseAudio (for the tests) would replace pipewire-audio and take
   # the desktop's own packages with it.

@@ -155,11 +155,12 @@ describe("without a system tray", () => {
 
   // With no Quit in reach, the window list's "Close" or the dock's "Quit" on the
   // minimised window is how a listener ends the player.
-  it("a close asked for the minimised main window ends the player", async () => {
+  it("a close asked for the minimised main window ends the player; the page's × twice only minimises", async () => {
     await bringMainBack();
-    await session.x("wmctrl", ["-c", "Lunvar"]);
+    await page.evaluate(() => Promise.all([window.__ilvoHost.invoke("shell:close"), window.__ilvoHost.invoke("shell:close")]));
     await waitFor(minimised, "the main window to be minimised", 5000);
-    assert.ok(player.running);
+    await sleep(500);
+    assert.ok(player.running, "the page's own close must not end the player");
     await session.x("wmctrl", ["-i", "-c", id]);
     const exit = await player.waitForExit(15000);
     assert.deepEqual(exit && { code: exit.code, signal: exit.signal }, { code: 0, signal: null }, player.output);
