@@ -26,10 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef Q_OS_WIN
-#include <qt_windows.h> // windows.h without its min and max macros
-#endif
-
 namespace ilvo {
 
 namespace {
@@ -191,13 +187,8 @@ void Application::fatal(const QString &message)
     // Started from the desktop's menu or at log-in, the player has no
     // terminal: standard error goes to a log nobody reads (or nowhere, on
     // Windows), and the player would just not appear, without a word.
-#ifdef Q_OS_WIN
-    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(message.utf16()),
-        reinterpret_cast<const wchar_t *>(identity().productName.utf16()), MB_OK | MB_ICONERROR);
-#else
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QMessageBox::critical(nullptr, identity().productName, message);
-#endif
     std::_Exit(1);
 }
 

@@ -45,14 +45,15 @@ Result<void> attachMainCloseHandler(QtWindowService &windows, TrayPresence trayP
     WebWindow *main = windows.window(kMainWindowLabel);
     if (!main)
         return Result<void>::failure(QStringLiteral("window not found: main"));
-    main->setCloseAction([main, trayPresent = std::move(trayPresent)] {
+    main->setCloseAction([main, trayPresent = std::move(trayPresent)](bool bySystem) {
         if (trayPresent())
             return WebWindow::CloseAction::Hide;
-        // Without a tray there is no Quit in reach: a close asked for the
-        // window once it is minimised (the window list's "Close", the dock's
-        // "Quit") is the listener's way to end the player.
-        return main->isMinimized() ? WebWindow::CloseAction::Quit
-                                   : WebWindow::CloseAction::Minimize;
+        // Without a tray there is no Quit in reach: a close the system asks
+        // for once the window is minimised (the window list's "Close", the
+        // dock's "Quit") is the listener's way to end the player. The page's
+        // own × clicked twice (minimised by the first) only minimises.
+        return bySystem && main->isMinimized() ? WebWindow::CloseAction::Quit
+                                               : WebWindow::CloseAction::Minimize;
     });
     return {};
 }

@@ -175,13 +175,7 @@ bool WebWindow::startSystemMove()
 
 void WebWindow::closeEvent(QCloseEvent *event)
 {
-    CloseAction action = m_chooseCloseAction();
-    // Only the system's close (the window list, the dock, the window manager)
-    // may end the application; the page's own × asked twice in a row, the
-    // window already minimised by the first, only minimises.
-    if (action == CloseAction::Quit && !event->spontaneous())
-        action = CloseAction::Minimize;
-    switch (action) {
+    switch (m_chooseCloseAction(event->spontaneous())) {
     case CloseAction::Destroy:
         event->accept();
         emit closed();

@@ -40,9 +40,11 @@ public:
     QWebEnginePage *page() const;
     QWebEngineView *view() const { return m_view; }
 
-    // Asked at each close: what a close should do may change while the window
-    // is open. Without one, closing destroys the window.
-    void setCloseAction(std::function<CloseAction()> choose)
+    // Asked at each close, with whether the system asked for it (the window
+    // manager, the window list, the dock) rather than the program: what a
+    // close should do may change while the window is open. Without one,
+    // closing destroys the window.
+    void setCloseAction(std::function<CloseAction(bool bySystem)> choose)
     {
         m_chooseCloseAction = std::move(choose);
     }
@@ -77,7 +79,8 @@ private:
 
     WindowSettings m_settings;
     QWebEngineView *m_view = nullptr;
-    std::function<CloseAction()> m_chooseCloseAction = [] { return CloseAction::Destroy; };
+    std::function<CloseAction(bool bySystem)> m_chooseCloseAction
+        = [](bool) { return CloseAction::Destroy; };
     // The page's own cursor while ours shows a resize edge.
     std::optional<QCursor> m_pageCursor;
     QPointer<QWidget> m_cursorTarget;

@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import { hosts, openApp } from "./harness";
-import { promotions } from "./screens";
+import { bidiEnds, promotions } from "./screens";
 
 test("ads show only the parts they have; an empty label reads \"Learn More\"", async () => {
   const app = await openApp({
@@ -75,16 +75,7 @@ test("a right-to-left ad title and description read right to left", async () => 
   await app.page.waitForSelector('[data-testid="ad-card"]');
   for (const id of ["ad-card-title", "ad-card-description"]) {
     // The exclamation mark ends the sentence, so it stands at its left.
-    const { mark, first } = await app.page.$eval(`[data-testid="${id}"]`, (el) => {
-      const text = el.querySelector("bdi")!.firstChild!;
-      const at = (i: number) => {
-        const range = document.createRange();
-        range.setStart(text, i);
-        range.setEnd(text, i + 1);
-        return range.getBoundingClientRect().left;
-      };
-      return { mark: at(text.textContent!.length - 1), first: at(0) };
-    });
+    const { mark, first } = await bidiEnds(app, id);
     expect(mark, id).toBeLessThan(first);
   }
 });

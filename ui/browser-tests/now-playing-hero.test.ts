@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import { fixture, openApp } from "./harness";
-import { waitContent } from "./screens";
+import { bidiEnds, waitContent } from "./screens";
 
 test("before the first answer the hero shows the station, and the play button follows the stream", async () => {
   const app = await openApp({ nowPlaying: null, audio: "hold", fetchJson: { "/promotion/ads.json": { version: 1 } } });
@@ -97,17 +97,7 @@ test("a right-to-left title reads right to left in the hero, the player bar, the
   const app = await openApp({ nowPlaying: doc });
   await waitContent(app, "hero-title", "מה קורה?");
   // The question mark ends the sentence, at its left; the line itself stays left-aligned.
-  const ends = async (id: string) =>
-    app.page.$eval(`[data-testid="${id}"]`, (el) => {
-      const text = el.querySelector("bdi")!.firstChild!;
-      const at = (i: number) => {
-        const range = document.createRange();
-        range.setStart(text, i);
-        range.setEnd(text, i + 1);
-        return range.getBoundingClientRect().left;
-      };
-      return { mark: at(text.textContent!.length - 1), first: at(0), box: el.getBoundingClientRect().left };
-    });
+  const ends = (id: string) => bidiEnds(app, id);
   // The track's slide leads the carousel; its second line is the artist.
   for (const id of ["hero-title", "player-title", "carousel-slide-subtitle"]) {
     const { mark, first, box } = await ends(id);

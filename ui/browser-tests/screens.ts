@@ -195,3 +195,21 @@ export async function stepCarousel(app: App): Promise<void> {
     for (const fn of (window as any).__carouselTicks.values()) fn();
   });
 }
+
+/**
+ * Where the last and the first character of an element's isolated (`<bdi>`)
+ * text are drawn, and the element's own left edge: in right-to-left text the
+ * sentence's closing mark stands left of its first letter.
+ */
+export async function bidiEnds(app: App, testId: string): Promise<{ mark: number; first: number; box: number }> {
+  return app.page.$eval(app.sel(testId), (el) => {
+    const text = el.querySelector("bdi")!.firstChild!;
+    const at = (i: number) => {
+      const range = document.createRange();
+      range.setStart(text, i);
+      range.setEnd(text, i + 1);
+      return range.getBoundingClientRect().left;
+    };
+    return { mark: at(text.textContent!.length - 1), first: at(0), box: el.getBoundingClientRect().left };
+  });
+}

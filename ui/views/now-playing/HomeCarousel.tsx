@@ -109,13 +109,17 @@ export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
     const handOver = setTimeout(() => setClickable(current), clickHandOverMs);
     return () => clearTimeout(handOver);
   }, [current]);
-  // Not cancelled by the next move, only when the carousel goes.
-  const giveUps = useRef<ReturnType<typeof setTimeout>[]>([]);
-  useEffect(() => () => giveUps.current.forEach(clearTimeout), []);
+  // Set at the first move away from the clickable slide and not cancelled by
+  // the next move, only when the carousel goes.
+  const giveUp = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => clearTimeout(giveUp.current ?? undefined), []);
   useEffect(() => {
-    if (clickable === current) return;
+    if (clickable === current || giveUp.current !== null) return;
     const outgoing = clickable;
-    giveUps.current.push(setTimeout(() => setClickable((c) => (c === outgoing ? -1 : c)), clickHandOverMs));
+    giveUp.current = setTimeout(() => {
+      giveUp.current = null;
+      setClickable((c) => (c === outgoing ? -1 : c));
+    }, clickHandOverMs);
   }, [current]);
 
   if (count === 0) return null;
