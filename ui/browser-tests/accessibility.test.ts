@@ -165,6 +165,52 @@ const cases: { name: string; open: AppOptions; check: (app: App) => Promise<void
     },
   },
   {
+    // The engine drops the focus onto the body while a button is disabled.
+    name: "a play button pressed from the keyboard has the focus again once the stream plays",
+    open: { audio: "hold" },
+    check: async (app) => {
+      await app.waitText("player-title", "River of Lanterns");
+      for (const id of ["player-play", "hero-play"]) {
+        await app.page.focus(app.sel(id));
+        await app.page.keyboard.press("Enter");
+        await app.waitAttr("player-play", "data-glyph", "loading");
+        await app.audioEvent("playing");
+        await app.waitAttr("player-play", "data-glyph", "pause");
+        expect(await focusedId(app)).toBe(id);
+        await app.page.keyboard.press("Enter");
+        await app.waitAttr("player-play", "data-glyph", "play");
+      }
+    },
+  },
+  {
+    name: "the mini player's play button has the focus again once the start it waited for ends",
+    open: { hash: "#/mini" },
+    check: async (app) => {
+      const state = (over: Record<string, boolean>) => JSON.stringify({ ...JSON.parse(track("River of Lanterns", "Mira Talven")), ...over });
+      await app.page.waitForSelector(app.sel("mini-player"));
+      await app.page.focus(app.sel("mini-play"));
+      await app.emit("radio-state", state({ isLoading: true }));
+      await app.waitAttr("mini-play", "data-glyph", "loading");
+      await app.emit("radio-state", state({ isPlaying: true }));
+      await app.waitAttr("mini-play", "data-glyph", "pause");
+      expect(await focusedId(app)).toBe("mini-play");
+    },
+  },
+  {
+    name: "the sleep timer running out under the focused \"Cancel Timer\" leaves the focus in the open dialog",
+    open: {},
+    check: async (app) => {
+      await app.freezeClock();
+      await app.click("control-sleep");
+      await app.click("sleep-quick-5");
+      await app.click("control-sleep");
+      await app.page.focus(app.sel("sleep-cancel"));
+      await app.advanceClock(5 * 60 * 1000);
+      await app.waitGone("sleep-active");
+      expect(await focusedId(app)).toBe("sleep-dialog");
+    },
+  },
+  {
     name: "home: notices read once, the carousel and its slides named, the shown dot current, ad buttons told apart",
     open: {},
     check: async (app) => {

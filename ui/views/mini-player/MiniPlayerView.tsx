@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "preact/hooks";
 import { GripHorizontal, LoaderCircle, Maximize2, Pause, Play, X } from "lucide-preact";
 import { drawMiniBars, getBridge, miniBarsIdle, radioStore, useStore } from "../../player";
+import { useFocusBackWhenEnabled } from "../shell/focus";
 import { STATION_ICON } from "../shell/TitleBar";
 import { TrackAnnouncer } from "../shell/TrackAnnouncer";
 import { shownArtist, shownTitle } from "../shell/track";
@@ -47,6 +48,8 @@ export function MiniPlayerView() {
   const isPlaying = useStore(radioStore, (s) => s.isPlaying);
   const isLoading = useStore(radioStore, (s) => s.isLoading);
   const isBuffering = useStore(radioStore, (s) => s.isBuffering);
+  const play = useRef<HTMLButtonElement>(null);
+  useFocusBackWhenEnabled(play, isLoading);
   const art = nowPlaying?.artUrl ?? "";
   const busy = isLoading || isBuffering;
   const glyph = busy ? "loading" : isPlaying ? "pause" : "play";
@@ -82,6 +85,7 @@ export function MiniPlayerView() {
           </div>
           <div class="mini-controls">
             <button
+              ref={play}
               class={`mini-play ${isPlaying ? "mini-play--on" : ""}`}
               onClick={() => radioStore.getState().togglePlay()}
               disabled={isLoading}

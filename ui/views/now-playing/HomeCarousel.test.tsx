@@ -81,3 +81,21 @@ describe("HomeCarousel timer", () => {
     expect(root.querySelectorAll('[data-current="true"]')).toHaveLength(1);
   });
 });
+
+describe("HomeCarousel keyboard focus when the list changes under it", () => {
+  const promo = (n: number): CarouselSlide => ({ ...slide(n), isPromotion: true, linkUrl: `https://example.com/${n}` });
+  const focused = () => document.activeElement?.getAttribute("data-testid");
+  const focus = (selector: string) => act(() => (root.querySelector(selector) as HTMLElement).focus());
+
+  it.each([
+    { name: "the last dot goes with a shorter list", before: slides(6), focusOn: '[data-testid="carousel-dot"]:last-child', after: slides(5), want: "carousel-next" },
+    { name: "the current slide loses its link", before: [promo(1), slide(2), slide(3)], focusOn: '[data-current="true"] [data-testid="carousel-slide-link"]', after: [slide(2), slide(3)], want: "carousel-next" },
+    { name: "arrows and dots go with a single slide", before: slides(3), focusOn: '[data-testid="carousel-next"]', after: [promo(9)], want: "carousel-slide-link" },
+  ])("$name", ({ before, focusOn, after, want }) => {
+    show(before);
+    focus(focusOn);
+    expect(root.querySelector('[data-testid="carousel"]')!.contains(document.activeElement)).toBe(true);
+    show(after);
+    expect(focused()).toBe(want);
+  });
+});

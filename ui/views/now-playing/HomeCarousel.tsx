@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight, ExternalLink } from "lucide-preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useFocusKeptInside } from "../shell/focus";
 import { LazyImage } from "./LazyImage";
 import type { CarouselSlide } from "./slides";
 
@@ -104,6 +105,16 @@ export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
 
   const current = position < count ? position : 0;
   useLayoutEffect(() => keepFocusOnScreen(box.current), [current]);
+  // A shorter list takes the last dots away, one slide fewer can take the
+  // focused link, and a single slide has no arrows or dots at all.
+  useFocusKeptInside(box, () => {
+    const carousel = box.current;
+    return (
+      carousel?.querySelector<HTMLElement>(".carousel__slide--current .carousel__link") ??
+      carousel?.querySelector<HTMLElement>(".carousel__arrow--next") ??
+      carousel?.querySelector<HTMLElement>(".carousel__dot--current")
+    );
+  });
   const [clickable, setClickable] = useState(current);
   useEffect(() => {
     const handOver = setTimeout(() => setClickable(current), clickHandOverMs);

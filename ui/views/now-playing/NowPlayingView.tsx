@@ -7,6 +7,7 @@ import { promotionsUrl, stationContent } from "../../player/station";
 import { AdCard } from "../promotions/AdCard";
 import { emptyPromotions, startPromotionsLoad, type ActivePromotions } from "../promotions/promotions";
 import { uiStore } from "../ui-store";
+import { useFocusBackWhenEnabled } from "../shell/focus";
 import { PlayingBars } from "../shell/PlayingBars";
 import { Visualizer } from "../shell/Visualizer";
 import { HomeCarousel } from "./HomeCarousel";
@@ -81,6 +82,8 @@ function Hero() {
   const nowPlaying = useStore(radioStore, (s) => s.nowPlaying);
   const isPlaying = useStore(radioStore, (s) => s.isPlaying);
   const isLoading = useStore(radioStore, (s) => s.isLoading);
+  const play = useRef<HTMLButtonElement>(null);
+  useFocusBackWhenEnabled(play, isLoading);
   const listeners = nowPlaying?.listeners ?? 0;
 
   return (
@@ -124,6 +127,7 @@ function Hero() {
           </Badge>
         </div>
         <button
+          ref={play}
           type="button"
           class={`hero-play${isPlaying ? " hero-play--playing" : ""}`}
           data-testid="hero-play"

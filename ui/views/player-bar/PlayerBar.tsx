@@ -1,6 +1,7 @@
 import { LoaderCircle, Pause, Play, Radio, Users, Volume1, Volume2, VolumeX } from "lucide-preact";
 import { useRef } from "preact/hooks";
 import { radioStore, useStore } from "../../player";
+import { useFocusBackWhenEnabled } from "../shell/focus";
 import { PlayingBars } from "../shell/PlayingBars";
 import { TrackAnnouncer } from "../shell/TrackAnnouncer";
 import { shownArtist, shownTitle } from "../shell/track";
@@ -67,10 +68,13 @@ function Transport() {
   const isBuffering = useStore(radioStore, (s) => s.isBuffering);
   const busy = isLoading || isBuffering;
   const glyph = busy ? "loading" : isPlaying ? "pause" : "play";
+  const play = useRef<HTMLButtonElement>(null);
+  useFocusBackWhenEnabled(play, isLoading);
   return (
     <div class="pb-transport">
       <Visualizer width={180} height={36} isPlaying={isPlaying} />
       <button
+        ref={play}
         class={`pb-play ${isPlaying ? "pb-play--on" : ""}`}
         onClick={() => radioStore.getState().togglePlay()}
         disabled={isLoading}

@@ -1,6 +1,7 @@
 import { useRef, useState } from "preact/hooks";
 import { Clock, Moon, X } from "lucide-preact";
 import { radioStore, useStore } from "../../player";
+import { useFocusKeptInside } from "../shell/focus";
 import { useModalDialog } from "../shell/keys";
 import { uiStore } from "../ui-store";
 import { clampMinutes, CUSTOM_MAX, CUSTOM_MIN, CUSTOM_START, formatRemaining, QUICK_SETS } from "./remaining";
@@ -44,6 +45,8 @@ export function SleepTimerDialog() {
   const [minutes, setMinutes] = useState(CUSTOM_START);
   const box = useRef<HTMLDivElement>(null);
   useModalDialog(box, close);
+  // The timer running out takes its panel, and "Cancel Timer", away under the focus.
+  useFocusKeptInside(box, () => box.current);
   // A click whose press began inside the box (a button or some text, then a
   // drag off it) lands on the backdrop too; only a press on the dimmed area closes.
   const pressedOutside = useRef(false);
