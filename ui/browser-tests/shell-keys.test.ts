@@ -72,6 +72,43 @@ test("Escape closes the sleep-timer dialog and answers the update dialog's \"Lat
   expect(await app.exists("update-dialog")).toBe(false);
 });
 
+// Escape is a key, but the button the focus goes back to keeps the origin of
+// its own focus: a clicked one still leaves Space to the player.
+test.each([
+  { dialog: "sleep-dialog", opener: "control-sleep", by: "mouse" },
+  { dialog: "sleep-dialog", opener: "control-sleep", by: "keyboard" },
+  { dialog: "update-dialog", opener: "tab-settings", by: "mouse" },
+  { dialog: "update-dialog", opener: "tab-settings", by: "keyboard" },
+])("$dialog opened by $by and closed with Escape: Space then plays only after a click", async ({ dialog, opener, by }) => {
+  const app = await openApp({ platform: "win32" });
+  await app.waitText("player-title", "River of Lanterns");
+  if (dialog === "update-dialog") await answerUpdateCheck(app, update);
+  if (by === "mouse") {
+    await app.click(opener);
+  } else {
+    await app.page.focus(app.sel(opener));
+    await app.page.keyboard.press("Enter");
+  }
+  await app.page.waitForSelector(app.sel(dialog));
+  // The box takes the focus only to pass it on: no ring around the whole dialog.
+  const box = () => app.page.evaluate(() => [document.activeElement!.getAttribute("role"), getComputedStyle(document.activeElement!).outlineStyle]);
+  expect(await box()).toEqual(["dialog", "none"]);
+  await app.page.keyboard.press("Escape");
+  await app.waitGone(dialog);
+  expect(await app.page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe(opener);
+
+  await app.page.keyboard.press("Space");
+  if (by === "mouse") {
+    await app.waitAttr("player-play", "data-glyph", "pause");
+    expect(await app.exists(dialog)).toBe(false);
+  } else {
+    // The keyboard's button takes its Space: the sleep button opens its dialog again.
+    if (dialog === "sleep-dialog") await app.page.waitForSelector(app.sel(dialog));
+    await new Promise((r) => setTimeout(r, 150));
+    expect(await glyph(app)).toBe("play");
+  }
+});
+
 test("with the update dialog opened over the sleep-timer dialog, one Escape closes only the one on top", async () => {
   const app = await openApp({ platform: "win32" });
   await app.waitText("player-title", "River of Lanterns");

@@ -20,6 +20,18 @@ function plain(e: KeyboardEvent): boolean {
   return !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey && !e.isComposing && !e.defaultPrevented;
 }
 
+/** True while a closing dialog gives the focus back (see `useModalDialog`). */
+let handingFocusBack = false;
+
+function handFocusBack(el: HTMLElement): void {
+  handingFocusBack = true;
+  try {
+    el.focus({ preventScroll: true });
+  } finally {
+    handingFocusBack = false;
+  }
+}
+
 /**
  * Whether the focused element got its focus from a pointer. A control reached
  * with the keyboard keeps Space for itself, as keyboard users expect. A button
@@ -30,9 +42,16 @@ function plain(e: KeyboardEvent): boolean {
 export function trackFocusOrigin(doc: Document = document): { byPointer(): boolean; stop(): void } {
   let pointerLast = false;
   let byPointer = false;
+  // A dialog closed with Escape hands the focus back to the button that
+  // opened it; that button keeps the origin of its own focus, not the key's.
+  const origins = new WeakMap<EventTarget, boolean>();
   const onPointer = () => (pointerLast = true);
   const onKey = () => (pointerLast = false);
-  const onFocus = () => (byPointer = pointerLast);
+  const onFocus = (e: FocusEvent) => {
+    const before = e.target ? origins.get(e.target) : undefined;
+    byPointer = handingFocusBack && before !== undefined ? before : pointerLast;
+    if (e.target) origins.set(e.target, byPointer);
+  };
   doc.addEventListener("pointerdown", onPointer, true);
   doc.addEventListener("keydown", onKey, true);
   doc.addEventListener("focusin", onFocus, true);
@@ -179,7 +198,7 @@ export function useModalDialog(box: { current: HTMLElement | null }, onEscape: (
       for (const other of modalStack) if (other.opener && el.contains(other.opener)) other.opener = self.opener;
       const focusLeftWithDialog = !document.activeElement || document.activeElement === document.body || el.contains(document.activeElement);
       const back = modalStack[modalStack.length - 1]?.box ?? self.opener;
-      if (focusLeftWithDialog && back?.isConnected) back.focus({ preventScroll: true });
+      if (focusLeftWithDialog && back?.isConnected) handFocusBack(back);
       dropHeldKeyRepeats();
     };
   }, []);
