@@ -80,13 +80,27 @@ constexpr char hostApi[] = R"JS(
   });
 
   // Qt WebEngine does not honour app-region, so elements marked as drag
-  // regions start the system move while the primary button is still down.
+  // regions start the system move once the pointer moves a few pixels with the
+  // primary button down. Not at the press: the window manager then takes the
+  // pointer, and the second press of a double click (a title bar's maximise)
+  // never reaches the page.
+  var dragFrom = null;
   document.addEventListener('mousedown', function (e) {
+    dragFrom = null;
     if (e.button !== 0 || !(e.target instanceof Element)) return;
     if (!e.target.closest('[data-drag-region]')) return;
     if (e.target.closest('button, a, input, select, textarea, [contenteditable], [data-no-drag]')) return;
+    e.preventDefault(); // no text selection while the pointer finds its way
+    dragFrom = { x: e.screenX, y: e.screenY };
+  }, true);
+  document.addEventListener('mousemove', function (e) {
+    if (!dragFrom) return;
+    if ((e.buttons & 1) === 0) { dragFrom = null; return; }
+    if (Math.abs(e.screenX - dragFrom.x) < 3 && Math.abs(e.screenY - dragFrom.y) < 3) return;
+    dragFrom = null;
     invoke('shell:start_dragging').catch(function () {});
   }, true);
+  document.addEventListener('mouseup', function () { dragFrom = null; }, true);
 
   // A link that asks for a new browsing window opens in the system's handler.
   document.addEventListener('click', function (e) {

@@ -107,6 +107,28 @@ describe("the main window", () => {
     }
   });
 
+  it("maximises on a double click on its title bar and restores on the next", async () => {
+    const start = await session.geometry(mainId);
+    const doubleClickBar = async () => {
+      const g = await session.geometry(mainId);
+      await session.x("xdotool", ["mousemove", String(g.x + 300), String(g.y + 18), "sleep", "0.2",
+        "click", "--repeat", "2", "--delay", "120", "1"]);
+    };
+    // Each time until the host, too, has seen the change: a double click before
+    // that would ask for the state the window already has.
+    const maximized = () => page.evaluate(() => window.__ilvoHost.invoke("shell:is_maximized"));
+    await doubleClickBar();
+    await waitFor(async () => {
+      const g = await session.geometry(mainId);
+      return g.width > start.width && g.height > start.height && (await maximized());
+    }, "the window to maximise", 5000, 150);
+    await doubleClickBar();
+    await waitFor(async () => {
+      const g = await session.geometry(mainId);
+      return g.width === start.width && g.height === start.height && !(await maximized());
+    }, "the window to restore", 5000, 150);
+  });
+
   it("does not zoom the page from the keyboard or the wheel", async () => {
     // Page zoom shows as a device pixel ratio other than the screen's 1.
     assert.equal(await page.evaluate(() => devicePixelRatio), 1);

@@ -30,6 +30,18 @@ test("window buttons reach the host: minimise, maximise (after asking), close", 
   expect(shellCalls).toEqual(["shell:minimize", "shell:is_maximized", "shell:maximize", "shell:close"]);
 });
 
+test("a double click on the bar maximises or restores; on its icon or a button it does not", async () => {
+  const app = await openApp();
+  await app.waitText("titlebar-label", "ILVO FM - WIN32");
+  const windowCalls = async () => (await app.calls()).map((c) => c.cmd).filter((c) => /^shell:(min|max|unmax|is_)/.test(c));
+  await app.page.click('[data-testid="titlebar"] .titlebar-icon', { count: 2 });
+  await app.page.click(app.sel("titlebar-minimize"), { count: 2 });
+  expect(await windowCalls()).toEqual(["shell:minimize", "shell:minimize"]);
+  await app.page.click(app.sel("titlebar-label"), { count: 2 });
+  await app.until(() => (window as any).__hostCalls.some((c: any) => c.cmd === "shell:maximize"));
+  expect(await windowCalls()).toEqual(["shell:minimize", "shell:minimize", "shell:is_maximized", "shell:maximize"]);
+});
+
 test("outside the host: the label ends after the dash and the buttons do nothing", async () => {
   const app = await openApp({ bridge: false });
   await app.page.waitForSelector(app.sel("main-layout"));

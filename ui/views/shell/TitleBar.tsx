@@ -30,6 +30,11 @@ const minimize = () => void getBridge()?.minimizeWindow().catch(() => undefined)
 const maximize = () => void getBridge()?.maximizeWindow().catch(() => undefined);
 const close = () => void getBridge()?.closeWindow().catch(() => undefined);
 
+/** A double click on the bar, off its buttons, maximises or restores, as on a system title bar. */
+const maximizeOnDoubleClick = (e: MouseEvent) => {
+  if (e.button === 0 && e.target instanceof Element && !e.target.closest("button, [data-no-drag]")) maximize();
+};
+
 export function TitleBar() {
   const platform = usePlatform();
   const label = (
@@ -41,7 +46,7 @@ export function TitleBar() {
 
   if (platform === "darwin") {
     return (
-      <header class="titlebar titlebar--mac" data-drag-region data-testid="titlebar">
+      <header class="titlebar titlebar--mac" data-drag-region onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
         <div class="titlebar-traffic" data-no-drag>
           <button class="traffic traffic--close" title="Close" aria-label="Close" onClick={close} data-testid="titlebar-close" />
           <button class="traffic traffic--min" title="Minimize" aria-label="Minimize" onClick={minimize} data-testid="titlebar-minimize" />
@@ -56,7 +61,7 @@ export function TitleBar() {
   }
 
   return (
-    <header class="titlebar" data-drag-region data-testid="titlebar">
+    <header class="titlebar" data-drag-region onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
       <div class="titlebar-left">
         {icon}
         {label}
