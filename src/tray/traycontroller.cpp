@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 
 namespace ilvo {
 
@@ -89,12 +90,27 @@ void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)
 
 bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool onIcon = watched->inherits("QSystemTrayIconSys");
     // Qt's own XEmbed tray widget turns only left double clicks into an
     // activation and drops the others, so catch those on their way to it.
-    if (event->type() == QEvent::MouseButtonDblClick && watched->inherits("QSystemTrayIconSys")) {
-        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-        if (button != Qt::LeftButton)
-            handleMapped(m_clicks.map(button, true, m_clock.elapsed()));
+    if (type == QEvent::MouseButtonDblClick && onIcon && mouse->button() != Qt::LeftButton)
+        handleMapped(m_clicks.map(mouse->button(), true, m_clock.elapsed()));
+    // A right press on the icon opens the menu, which then takes the pointer:
+    // the second press of a right double click goes to the menu (as a double
+    // click, and closes it), never to the icon. A right press on the open
+    // menu, where the one that opened it was, is that second click. (Qt does
+    // not know where an embedded icon sits, so the place is the first press's.)
+    if (mouse->button() == Qt::RightButton) {
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (onIcon && type == QEvent::MouseButtonPress)
+            m_rightPressAt = at;
+        else if (m_menu && watched == m_menu.get() && m_menu->isVisible()
+            && (at - m_rightPressAt).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance())
+            handleMapped(m_clicks.map(Qt::RightButton, false, m_clock.elapsed()));
     }
     return QObject::eventFilter(watched, event);
 }
@@ -109,6 +125,8 @@ void TrayController::handleMapped(const TrayClick &click)
         // be the first half of a double click. On macOS Qt's status item opens
         // the menu on any click itself; a second one would follow it.
 #if !defined(Q_OS_MACOS)
+        // Opened where the click was, next to the icon, wherever the pointer has gone since.
+        m_pendingMenuAt = QCursor::pos();
         m_pendingMenu.start();
 #endif
     }
@@ -118,7 +136,7 @@ void TrayController::handleMapped(const TrayClick &click)
 void TrayController::popUpMenu()
 {
     if (m_menu && !m_menu->isVisible())
-        m_menu->popup(QCursor::pos());
+        m_menu->popup(m_pendingMenuAt);
 }
 
 } // namespace ilvo

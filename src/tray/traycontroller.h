@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
@@ -63,6 +64,10 @@ private:
     TrayClickMapper m_clicks;
     QElapsedTimer m_clock;
     QTimer m_pendingMenu;
+    // Where the left click that m_pendingMenu waits on was.
+    QPoint m_pendingMenuAt;
+    // Where the last right press on the icon was (see eventFilter).
+    QPoint m_rightPressAt { -1000000, -1000000 };
 };
 
 } // namespace ilvo

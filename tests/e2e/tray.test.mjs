@@ -39,8 +39,9 @@ describe("the tray", () => {
     assert.ok(geometry.width > 0 && geometry.height > 0);
   });
 
-  it("shows the hidden main window on a double click with the left or the middle button", async () => {
-    for (const button of [1, 2]) {
+  it("shows the hidden main window on a double click with any button", async () => {
+    // The right button's first click opens the menu, which takes the second press.
+    for (const button of [1, 2, 3]) {
       await hideMain();
       await clickIcon(session, icon, button, 2);
       await waitFor(() => visible(MAIN_TITLE), `the main window after a double click with button ${button}`, 5000);
@@ -52,8 +53,13 @@ describe("the tray", () => {
     await hideMain();
     await clickIcon(session, icon, 2);
     await sleep(300);
+    // The left button's menu waits out the double-click interval, then opens by
+    // the icon, not where the pointer has gone meanwhile.
     await clickIcon(session, icon, 1);
-    await waitFor(() => openMenu(session), "the menu after a left click", 5000);
+    await session.x("xdotool", ["mousemove", "300", "300"]);
+    const menu = await waitFor(() => openMenu(session), "the menu after a left click", 5000);
+    const at = await session.geometry(menu);
+    assert.ok(Math.abs(at.x - icon.x) < 300 && Math.abs(at.y - icon.y) < 300, `menu at ${JSON.stringify(at)}, icon at ${JSON.stringify(icon)}`);
     await closeMenu();
     await clickIcon(session, icon, 3);
     await waitFor(() => openMenu(session), "the menu after a right click", 5000);
