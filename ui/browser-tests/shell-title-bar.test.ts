@@ -42,6 +42,24 @@ test("a double click on the bar maximises or restores; on its icon or a button i
   expect(await windowCalls()).toEqual(["shell:minimize", "shell:minimize", "shell:is_maximized", "shell:maximize"]);
 });
 
+test("two quick drags of the bar are no double click, though the window carried the page along", async () => {
+  const app = await openApp();
+  await app.waitText("titlebar-label", "ILVO FM - WIN32");
+  // The second press lands on the same spot of the page, 24 px further on the screen.
+  await app.page.evaluate(() => {
+    const bar = document.querySelector('[data-testid="titlebar"]')!;
+    const at = (detail: number, screenX: number, type: string) =>
+      bar.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0, detail, clientX: 600, clientY: 18, screenX, screenY: 158 }));
+    at(1, 920, "mousedown");
+    at(1, 926, "mouseup");
+    at(2, 944, "mousedown");
+    at(2, 950, "mouseup");
+    at(2, 950, "dblclick");
+  });
+  await new Promise((r) => setTimeout(r, 150));
+  expect((await app.calls()).filter((c) => c.cmd === "shell:is_maximized" || c.cmd === "shell:maximize")).toEqual([]);
+});
+
 test("outside the host: the label ends after the dash and the buttons do nothing", async () => {
   const app = await openApp({ bridge: false });
   await app.page.waitForSelector(app.sel("main-layout"));

@@ -30,9 +30,20 @@ const minimize = () => void getBridge()?.minimizeWindow().catch(() => undefined)
 const maximize = () => void getBridge()?.maximizeWindow().catch(() => undefined);
 const close = () => void getBridge()?.closeWindow().catch(() => undefined);
 
+// Where on the screen the first press of the latest click sequence was. A drag
+// moves the window and the page with the pointer, so the presses of two quick
+// drags land on one spot of the page, and the engine takes them for a double
+// click; on the screen they lie apart.
+let firstPress = { x: 0, y: 0 };
+const notePress = (e: MouseEvent) => {
+  if (e.detail <= 1) firstPress = { x: e.screenX, y: e.screenY };
+};
+
 /** A double click on the bar, off its buttons, maximises or restores, as on a system title bar. */
 const maximizeOnDoubleClick = (e: MouseEvent) => {
-  if (e.button === 0 && e.target instanceof Element && !e.target.closest("button, [data-no-drag]")) maximize();
+  if (e.button !== 0 || !(e.target instanceof Element) || e.target.closest("button, [data-no-drag]")) return;
+  if (Math.abs(e.screenX - firstPress.x) > 4 || Math.abs(e.screenY - firstPress.y) > 4) return;
+  maximize();
 };
 
 export function TitleBar() {
@@ -46,7 +57,7 @@ export function TitleBar() {
 
   if (platform === "darwin") {
     return (
-      <header class="titlebar titlebar--mac" data-drag-region onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
+      <header class="titlebar titlebar--mac" data-drag-region onMouseDown={notePress} onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
         <div class="titlebar-traffic" data-no-drag>
           <button class="traffic traffic--close" title="Close" aria-label="Close" onClick={close} data-testid="titlebar-close" />
           <button class="traffic traffic--min" title="Minimize" aria-label="Minimize" onClick={minimize} data-testid="titlebar-minimize" />
@@ -61,7 +72,7 @@ export function TitleBar() {
   }
 
   return (
-    <header class="titlebar" data-drag-region onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
+    <header class="titlebar" data-drag-region onMouseDown={notePress} onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
       <div class="titlebar-left">
         {icon}
         {label}
