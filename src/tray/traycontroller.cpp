@@ -109,7 +109,8 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
         if (onIcon && type == QEvent::MouseButtonPress)
             m_rightPressAt = at;
         else if (m_menu && watched == m_menu.get() && m_menu->isVisible()
-            && (at - m_rightPressAt).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance())
+            && (at - m_rightPressAt).manhattanLength()
+                <= QGuiApplication::styleHints()->mouseDoubleClickDistance())
             handleMapped(m_clicks.map(Qt::RightButton, false, m_clock.elapsed()));
     }
     return QObject::eventFilter(watched, event);
