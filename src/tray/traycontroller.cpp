@@ -101,17 +101,23 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
         handleMapped(m_clicks.map(mouse->button(), true, m_clock.elapsed()));
     // A right press on the icon opens the menu, which then takes the pointer:
     // the second press of a right double click goes to the menu (as a double
-    // click, and closes it), never to the icon. A right press on the open
-    // menu, where the one that opened it was, is that second click. (Qt does
-    // not know where an embedded icon sits, so the place is the first press's.)
+    // click, and closes it), never to the icon. A right press outside the open
+    // menu, in time and where the one that opened it was, is that second
+    // click. (Qt does not know where an embedded icon sits, so the place is
+    // the first press's.) A later press only closes the menu.
     if (mouse->button() == Qt::RightButton) {
         const QPoint at = mouse->globalPosition().toPoint();
-        if (onIcon && type == QEvent::MouseButtonPress)
-            m_rightPressAt = at;
-        else if (m_menu && watched == m_menu.get() && m_menu->isVisible()
-            && (at - m_rightPressAt).manhattanLength()
-                <= QGuiApplication::styleHints()->mouseDoubleClickDistance())
-            handleMapped(m_clicks.map(Qt::RightButton, false, m_clock.elapsed()));
+        const qint64 now = m_clock.elapsed();
+        const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        if (onIcon && type == QEvent::MouseButtonPress) {
+            m_rightPress = { at, now };
+        } else if (m_menu && watched == m_menu.get() && m_menu->isVisible()
+            && !m_menu->rect().contains(mouse->position().toPoint())
+            && now - m_rightPress.time <= QApplication::doubleClickInterval()
+            && qAbs(at.x() - m_rightPress.at.x()) <= distance
+            && qAbs(at.y() - m_rightPress.at.y()) <= distance) {
+            handleMapped(m_clicks.map(Qt::RightButton, false, now));
+        }
     }
     return QObject::eventFilter(watched, event);
 }

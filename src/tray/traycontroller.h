@@ -66,8 +66,12 @@ private:
     QTimer m_pendingMenu;
     // Where the left click that m_pendingMenu waits on was.
     QPoint m_pendingMenuAt;
-    // Where the last right press on the icon was (see eventFilter).
-    QPoint m_rightPressAt { -1000000, -1000000 };
+    // Where and when the last right press on the icon was (see eventFilter).
+    struct
+    {
+        QPoint at;
+        qint64 time = -1000000;
+    } m_rightPress;
 };
 
 } // namespace ilvo

@@ -63,6 +63,10 @@ describe("the tray", () => {
     await closeMenu();
     await clickIcon(session, icon, 3);
     await waitFor(() => openMenu(session), "the menu after a right click", 5000);
+    // A second right click after the double-click interval is no double click.
+    await sleep(800);
+    await clickIcon(session, icon, 3);
+    await sleep(800);
     await closeMenu();
     assert.equal(await visible(MAIN_TITLE), null);
   });

@@ -72,14 +72,17 @@ test("Escape closes the sleep-timer dialog and answers the update dialog's \"Lat
   expect(await app.exists("update-dialog")).toBe(false);
 });
 
-// Escape is a key, but the button the focus goes back to keeps the origin of
-// its own focus: a clicked one still leaves Space to the player.
+// The button a closing dialog gives the focus back to counts as clicked when
+// it was clicked to open the dialog or when the dialog was closed with the
+// pointer: then Space plays. Opened and closed from the keyboard, it keeps Space.
 test.each([
-  { dialog: "sleep-dialog", opener: "control-sleep", by: "mouse" },
-  { dialog: "sleep-dialog", opener: "control-sleep", by: "keyboard" },
-  { dialog: "update-dialog", opener: "tab-settings", by: "mouse" },
-  { dialog: "update-dialog", opener: "tab-settings", by: "keyboard" },
-])("$dialog opened by $by and closed with Escape: Space then plays only after a click", async ({ dialog, opener, by }) => {
+  { dialog: "sleep-dialog", opener: "control-sleep", closer: "sleep-close", by: "mouse", close: "Escape" },
+  { dialog: "sleep-dialog", opener: "control-sleep", closer: "sleep-close", by: "keyboard", close: "Escape" },
+  { dialog: "sleep-dialog", opener: "control-sleep", closer: "sleep-close", by: "keyboard", close: "mouse" },
+  { dialog: "update-dialog", opener: "tab-settings", closer: "update-later", by: "mouse", close: "Escape" },
+  { dialog: "update-dialog", opener: "tab-settings", closer: "update-later", by: "keyboard", close: "Escape" },
+  { dialog: "update-dialog", opener: "tab-settings", closer: "update-later", by: "keyboard", close: "mouse" },
+])("$dialog opened by $by and closed by $close: Space then plays unless both were the keyboard", async ({ dialog, opener, closer, by, close }) => {
   const app = await openApp({ platform: "win32" });
   await app.waitText("player-title", "River of Lanterns");
   if (dialog === "update-dialog") await answerUpdateCheck(app, update);
@@ -93,12 +96,13 @@ test.each([
   // The box takes the focus only to pass it on: no ring around the whole dialog.
   const box = () => app.page.evaluate(() => [document.activeElement!.getAttribute("role"), getComputedStyle(document.activeElement!).outlineStyle]);
   expect(await box()).toEqual(["dialog", "none"]);
-  await app.page.keyboard.press("Escape");
+  if (close === "Escape") await app.page.keyboard.press("Escape");
+  else await app.click(closer);
   await app.waitGone(dialog);
   expect(await app.page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe(opener);
 
   await app.page.keyboard.press("Space");
-  if (by === "mouse") {
+  if (by === "mouse" || close === "mouse") {
     await app.waitAttr("player-play", "data-glyph", "pause");
     expect(await app.exists(dialog)).toBe(false);
   } else {

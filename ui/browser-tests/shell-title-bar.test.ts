@@ -45,16 +45,18 @@ test("a double click on the bar maximises or restores; on its icon or a button i
 test("two quick drags of the bar are no double click, though the window carried the page along", async () => {
   const app = await openApp();
   await app.waitText("titlebar-label", "ILVO FM - WIN32");
-  // The second press lands on the same spot of the page, 24 px further on the screen.
+  // Both presses land on one spot of the page; between them the pointer moved
+  // with the button down (the screen position may not show it: not on Wayland).
   await app.page.evaluate(() => {
     const bar = document.querySelector('[data-testid="titlebar"]')!;
-    const at = (detail: number, screenX: number, type: string) =>
-      bar.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0, detail, clientX: 600, clientY: 18, screenX, screenY: 158 }));
-    at(1, 920, "mousedown");
-    at(1, 926, "mouseup");
-    at(2, 944, "mousedown");
-    at(2, 950, "mouseup");
-    at(2, 950, "dblclick");
+    const at = (type: string, detail: number, clientX: number, buttons = 0) =>
+      bar.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 0, buttons, detail, clientX, clientY: 18, screenX: clientX, screenY: 158 }));
+    at("mousedown", 1, 600, 1);
+    at("mousemove", 0, 605, 1);
+    at("mouseup", 1, 605);
+    at("mousedown", 2, 600, 1);
+    at("mouseup", 2, 600);
+    at("dblclick", 2, 600);
   });
   await new Promise((r) => setTimeout(r, 150));
   expect((await app.calls()).filter((c) => c.cmd === "shell:is_maximized" || c.cmd === "shell:maximize")).toEqual([]);

@@ -30,19 +30,27 @@ const minimize = () => void getBridge()?.minimizeWindow().catch(() => undefined)
 const maximize = () => void getBridge()?.maximizeWindow().catch(() => undefined);
 const close = () => void getBridge()?.closeWindow().catch(() => undefined);
 
-// Where on the screen the first press of the latest click sequence was. A drag
-// moves the window and the page with the pointer, so the presses of two quick
-// drags land on one spot of the page, and the engine takes them for a double
-// click; on the screen they lie apart.
-let firstPress = { x: 0, y: 0 };
+// Whether the pointer has moved with the button down since the first press of
+// the latest click sequence, as far as a drag region needs to start a move.
+// A drag carries the page along with the window, so the presses of two quick
+// drags land on one spot of the page and the engine takes them for a double
+// click. (Their screen positions would tell them apart, except on Wayland,
+// where the page never learns where its window is.)
+let pressedAt = { x: 0, y: 0 };
+let dragged = false;
 const notePress = (e: MouseEvent) => {
-  if (e.detail <= 1) firstPress = { x: e.screenX, y: e.screenY };
+  if (e.detail > 1) return;
+  pressedAt = { x: e.clientX, y: e.clientY };
+  dragged = false;
+};
+const noteMove = (e: MouseEvent) => {
+  if ((e.buttons & 1) !== 0 && (Math.abs(e.clientX - pressedAt.x) >= 3 || Math.abs(e.clientY - pressedAt.y) >= 3)) dragged = true;
 };
 
 /** A double click on the bar, off its buttons, maximises or restores, as on a system title bar. */
 const maximizeOnDoubleClick = (e: MouseEvent) => {
   if (e.button !== 0 || !(e.target instanceof Element) || e.target.closest("button, [data-no-drag]")) return;
-  if (Math.abs(e.screenX - firstPress.x) > 4 || Math.abs(e.screenY - firstPress.y) > 4) return;
+  if (dragged) return;
   maximize();
 };
 
@@ -57,7 +65,7 @@ export function TitleBar() {
 
   if (platform === "darwin") {
     return (
-      <header class="titlebar titlebar--mac" data-drag-region onMouseDown={notePress} onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
+      <header class="titlebar titlebar--mac" data-drag-region onMouseDown={notePress} onMouseMove={noteMove} onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
         <div class="titlebar-traffic" data-no-drag>
           <button class="traffic traffic--close" title="Close" aria-label="Close" onClick={close} data-testid="titlebar-close" />
           <button class="traffic traffic--min" title="Minimize" aria-label="Minimize" onClick={minimize} data-testid="titlebar-minimize" />
@@ -72,7 +80,7 @@ export function TitleBar() {
   }
 
   return (
-    <header class="titlebar" data-drag-region onMouseDown={notePress} onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
+    <header class="titlebar" data-drag-region onMouseDown={notePress} onMouseMove={noteMove} onDblClick={maximizeOnDoubleClick} data-testid="titlebar">
       <div class="titlebar-left">
         {icon}
         {label}

@@ -48,8 +48,8 @@ export function trackFocusOrigin(doc: Document = document): { byPointer(): boole
   const onPointer = () => (pointerLast = true);
   const onKey = () => (pointerLast = false);
   const onFocus = (e: FocusEvent) => {
-    const before = e.target ? origins.get(e.target) : undefined;
-    byPointer = handingFocusBack && before !== undefined ? before : pointerLast;
+    // A dialog closed with the pointer leaves Space to the player in any case.
+    byPointer = pointerLast || (handingFocusBack && e.target !== null && origins.get(e.target) === true);
     if (e.target) origins.set(e.target, byPointer);
   };
   doc.addEventListener("pointerdown", onPointer, true);
