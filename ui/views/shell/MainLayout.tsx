@@ -29,7 +29,7 @@ export function MainLayout() {
   const theme = useStore(uiStore, (s) => s.theme);
   const showSleep = useStore(uiStore, (s) => s.showSleepModal);
   return (
-    <div class="main-layout" data-testid="main-layout">
+    <div class={`main-layout${showSleep ? " main-layout--under-dialog" : ""}`} data-testid="main-layout">
       {theme !== "light" && <div class="film-grain" aria-hidden="true" />}
       <TitleBar />
       <div class="main-row">

@@ -19,6 +19,9 @@ interface Props {
 export function Visualizer({ width = 1000, height = 200, isPlaying, mirrored = false, class: cls }: Props) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const style = useStore(uiStore, (s) => s.visualizerStyle);
+  // Under the sleep dialog's blurred backdrop the surface keeps its last
+  // picture (see .main-layout--under-dialog in shell.css).
+  const underDialog = useStore(uiStore, (s) => s.showSleepModal);
   const peaks = useRef(createWaveformPeaks());
 
   useEffect(() => {
@@ -29,6 +32,7 @@ export function Visualizer({ width = 1000, height = 200, isPlaying, mirrored = f
       drawVisualizer(ctx, String(style), null, width, height, false, Date.now());
       return;
     }
+    if (underDialog) return;
     let frame = 0;
     let running = false;
     const tick = () => {
@@ -56,7 +60,7 @@ export function Visualizer({ width = 1000, height = 200, isPlaying, mirrored = f
       observer?.disconnect();
       stop();
     };
-  }, [isPlaying, style, width, height]);
+  }, [isPlaying, underDialog, style, width, height]);
 
   return (
     <canvas
