@@ -3,6 +3,7 @@ import { useLayoutEffect } from "preact/hooks";
 import { isMiniPlayer, productName, radioStore, startMainWindow, startMiniWindow, useStore } from "./player";
 import { MiniPlayerView } from "./views/mini-player/MiniPlayerView";
 import { usePlayerKeys, type PlayerKeyActions } from "./views/shell/keys";
+import { hideFailedPictures } from "./views/shell/pictures";
 import { MainLayout } from "./views/shell/MainLayout";
 import { uiStore } from "./views/ui-store";
 import "./views/tokens.css";
@@ -46,6 +47,7 @@ function start(): void {
   document.documentElement.classList.toggle("mini-page", mini);
   // The name screen readers give the page: the mini window's own title, as the host sets it.
   if (mini) document.title = `${productName} — Mini Player`;
+  hideFailedPictures();
   render(<Root mini={mini} />, document.getElementById("root")!);
 
   // The player core starts after the first drawing: the main window loads the
