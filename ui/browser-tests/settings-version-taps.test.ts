@@ -56,3 +56,20 @@ test("seven taps on the version line unlock the developer options, which survive
   expect(await app.text("version-line")).toBe("Version 1.0.0");
   expect(await app.exists("dev-options")).toBe(false);
 });
+
+test("unlocked from the keyboard, the version line stays in sight with the options above it", async () => {
+  const app = await openApp();
+  await openTab(app, "settings");
+  await app.page.focus(app.sel("version-line"));
+  for (let tap = 1; tap <= 7; tap++) await app.page.keyboard.press("Enter");
+  await app.waitText("version-line", "⚙ Version 1.0.0 · Dev mode active");
+  const inSight = (id: string) =>
+    app.page.$eval(app.sel(id), (n) => {
+      const box = n.getBoundingClientRect();
+      const content = document.querySelector('[data-testid="content"]')!.getBoundingClientRect();
+      return box.bottom > content.top && box.top < content.bottom && box.bottom <= content.bottom;
+    });
+  expect(await app.page.evaluate(() => document.activeElement?.getAttribute("data-testid"))).toBe("version-line");
+  expect(await inSight("version-line")).toBe(true);
+  expect(await inSight("hide-dev-options")).toBe(true);
+});
