@@ -122,6 +122,9 @@ describe("the main window", () => {
       const g = await session.geometry(mainId);
       return g.width > start.width && g.height > start.height && (await maximized());
     }, "the window to maximise", 5000, 150);
+    // Past the double-click interval: the next press, on the same spot of the
+    // page, would otherwise count as the first one's third click.
+    await sleep(800);
     await doubleClickBar();
     await waitFor(async () => {
       const g = await session.geometry(mainId);

@@ -72,6 +72,18 @@ describe("HomeCarousel timer", () => {
     expect(root.querySelector('[data-testid="carousel"]')).toBeNull();
   });
 
+  it("rests while paused and starts a full interval afresh when let go", () => {
+    const showPaused = (paused: boolean) => act(() => render(<HomeCarousel slides={slides(3)} openLink={() => {}} paused={paused} />, root));
+    showPaused(true);
+    wait(3 * slideInterval);
+    expect(position()).toBe("0");
+    showPaused(false);
+    wait(slideInterval - 1);
+    expect(position()).toBe("0");
+    wait(1);
+    expect(position()).toBe("1");
+  });
+
   it("goes back to the first slide when the list shrinks below the position", () => {
     show(slides(4));
     click("carousel-prev");

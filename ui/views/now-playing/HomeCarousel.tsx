@@ -17,6 +17,12 @@ interface HomeCarouselProps {
   openLink: (url: string) => void;
   /** The carousel's name for screen readers (the heading above it). */
   label?: string;
+  /**
+   * The timer rests while set: under the sleep dialog's blurred backdrop each
+   * cross-fade would cost a blur of the whole window on every frame, where
+   * the engine composites on the CPU.
+   */
+  paused?: boolean;
 }
 
 interface SlideProps {
@@ -89,7 +95,7 @@ function keepFocusOnScreen(carousel: HTMLElement | null) {
 // One slide at a time; with more than one, a timer moves on every 5 s and is
 // started afresh whenever the number of slides changes. Arrow and dot clicks
 // move the position but leave the timer's rhythm alone.
-export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
+export function HomeCarousel({ slides, openLink, label, paused = false }: HomeCarouselProps) {
   const count = slides.length;
   const [position, setPosition] = useState(0);
   const box = useRef<HTMLDivElement>(null);
@@ -98,10 +104,10 @@ export function HomeCarousel({ slides, openLink, label }: HomeCarouselProps) {
     // A shrunken list would leave no slide current until the next step;
     // going back to the first slide keeps a picture on screen.
     setPosition((p) => (p < count ? p : 0));
-    if (count <= 1) return;
+    if (count <= 1 || paused) return;
     const timer = setInterval(() => setPosition((p) => (p + 1) % count), slideInterval);
     return () => clearInterval(timer);
-  }, [count]);
+  }, [count, paused]);
 
   const current = position < count ? position : 0;
   useLayoutEffect(() => keepFocusOnScreen(box.current), [current]);

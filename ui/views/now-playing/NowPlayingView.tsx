@@ -218,6 +218,7 @@ function RecentlyPlayed({ history }: { history: readonly HistoryEntry[] }) {
 export function NowPlayingView() {
   const promotions = usePromotions();
   const mode = useStore(uiStore, (s) => s.carouselMode);
+  const underDialog = useStore(uiStore, (s) => s.showSleepModal);
   const nowPlaying = useStore(radioStore, (s) => s.nowPlaying);
   const history = useStore(radioStore, (s) => s.history);
   const slides = buildSlides(mode, promotions.banners, nowPlaying, history);
@@ -233,7 +234,7 @@ export function NowPlayingView() {
           <h2 class="np-heading" data-testid="carousel-heading">
             {carouselHeading}
           </h2>
-          <HomeCarousel slides={slides} openLink={openLink} label={carouselHeading} />
+          <HomeCarousel slides={slides} openLink={openLink} label={carouselHeading} paused={underDialog} />
         </section>
       )}
       {promotions.ads.length > 0 && (
