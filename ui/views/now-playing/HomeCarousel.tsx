@@ -161,7 +161,9 @@ export function HomeCarousel({ slides, openLink, label, paused = false }: HomeCa
             slide={slide}
             current={i === current}
             clickable={i === clickable}
-            place={`${i + 1} of ${count}`} openLink={openLink} />
+            place={`${i + 1} of ${count}`}
+            openLink={openLink}
+          />
         ))}
       </div>
       {count > 1 && (

@@ -356,7 +356,7 @@ export function SettingsView() {
     // Unlocked from the keyboard, the options come in above the focused line
     // and push it out of sight: it is brought back, with them just above it.
     const line = versionRef.current;
-    if (unlocked && line && document.activeElement === line && line.matches(":focus-visible")) line.scrollIntoView({ block: "nearest" });
+    if (unlocked && line?.matches(":focus-visible")) line.scrollIntoView({ block: "nearest" });
   }, [unlocked]);
   const hideDevOptions = (byKeyboard: boolean) => {
     refocus.current = { scroll: byKeyboard };

@@ -42,8 +42,8 @@ function handFocusBack(el: HTMLElement): void {
 export function trackFocusOrigin(doc: Document = document): { byPointer(): boolean; stop(): void } {
   let pointerLast = false;
   let byPointer = false;
-  // A dialog closed with Escape hands the focus back to the button that
-  // opened it; that button keeps the origin of its own focus, not the key's.
+  // A closing dialog hands the focus back to the button that opened it; after
+  // Escape that button keeps the origin of its own focus, not the key's.
   const origins = new WeakMap<EventTarget, boolean>();
   const onPointer = () => (pointerLast = true);
   const onKey = () => (pointerLast = false);
