@@ -115,6 +115,31 @@ constexpr char hostApi[] = R"JS(
   });
 )JS";
 
+constexpr char frameLinks[] = R"JS((function () {
+  'use strict';
+  if (window === window.top) return;
+  // On the window, after the page's own handlers: a link the page handles
+  // itself (prevented) is left to it.
+  window.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
+    var path = e.composedPath();
+    var link = null;
+    for (var i = 0; i < path.length && !link; i++) {
+      if (path[i] instanceof HTMLAnchorElement || path[i] instanceof HTMLAreaElement) link = path[i];
+    }
+    // A named target belongs to the page's own frames; a new window already
+    // reaches the browser, and the top window's guard sends its own there.
+    if (!link || !link.href || link.hasAttribute('download')) return;
+    if (link.target !== '' && link.target.toLowerCase() !== '_self') return;
+    var to;
+    try { to = new URL(link.href); } catch (error) { return; }
+    if ((to.protocol !== 'http:' && to.protocol !== 'https:') || to.origin === location.origin) return;
+    e.preventDefault();
+    window.open(to.href, '_blank', 'noopener');
+  });
+})();
+)JS";
+
 QString jsStringLiteral(const QString &text)
 {
     QString out = QStringLiteral("'");
@@ -143,6 +168,11 @@ QString bootstrapScript(const QString &token, const QString &origin)
     // never reaches the page's global scope.
     return QStringLiteral("(function () {\n'use strict';\nvar module;\n") + channelClient + u'\n'
         + api + QStringLiteral("\n})();\n");
+}
+
+QString frameLinkScript()
+{
+    return QString::fromUtf8(frameLinks);
 }
 
 } // namespace ilvo

@@ -106,6 +106,14 @@ PageTransport *PageTransport::attach(
     script.setRunsOnSubFrames(false);
     page->scripts().insert(script);
 
+    QWebEngineScript frameLinks;
+    frameLinks.setName(QStringLiteral("ilvo-frame-links"));
+    frameLinks.setSourceCode(frameLinkScript());
+    frameLinks.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    frameLinks.setWorldId(QWebEngineScript::ApplicationWorld);
+    frameLinks.setRunsOnSubFrames(true);
+    page->scripts().insert(frameLinks);
+
     transport->guardNavigation(page);
     return transport;
 }

@@ -220,16 +220,48 @@ describe("the page transport", () => {
 
   // A page of the station's radio server in a frame over the player's page,
   // as the schedule and history views embed them.
-  const stationFrame = async (path) => {
+  const stationFrame = async (path, sandbox) => {
     const address = `http://127.0.0.1:18471${path}`;
-    await page.evaluate((src) => {
+    await page.evaluate((src, rules) => {
       const frame = document.createElement("iframe");
+      if (rules) frame.sandbox = rules;
       frame.src = src;
       frame.style.cssText = "position:fixed;left:0;top:0;width:400px;height:300px;z-index:99999;background:#fff";
       document.body.appendChild(frame);
-    }, address);
+    }, address, sandbox);
     return waitFor(() => page.frames().find((f) => f.url() === address), "the station page");
   };
+
+  it("opens a station page's plain link to another site in the browser and follows its own links in place", async () => {
+    // The player's frames may show only the station's server: followed in
+    // place, a link elsewhere would leave the frame on the engine's "blocked" page.
+    // Sandboxed as the schedule and history views have them.
+    const station = await stationFrame(
+      "/links",
+      "allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox allow-top-navigation-by-user-activation",
+    );
+    await station.evaluate(() => {
+      document.body.innerHTML = "";
+      for (const [id, href] of [
+        ["away", "https://example.invalid/plain-link"],
+        ["own", "/own-page"],
+      ]) {
+        const link = Object.assign(document.createElement("a"), { id, href, textContent: id });
+        link.style.cssText = "display:block;height:40px";
+        document.body.appendChild(link);
+      }
+    });
+    await station.click("#away");
+    await waitFor(() => openedAddresses().includes("https://example.invalid/plain-link"), "the link in the browser");
+    await sleep(500);
+    assert.equal(station.url(), "http://127.0.0.1:18471/links");
+    assert.equal(openedAddresses().filter((a) => a === "https://example.invalid/plain-link").length, 1);
+    await station.click("#own");
+    await waitFor(() => page.frames().some((f) => f.url() === "http://127.0.0.1:18471/own-page"), "the station's own page in place");
+    assert.ok(!openedAddresses().some((a) => a.includes("own-page")), openedAddresses().join(" "));
+    assert.equal(page.url(), "ilvo://app/index.html");
+    await page.evaluate(() => document.querySelector('iframe[src$="/links"]').remove());
+  });
 
   it("hands a click in a station page's own frames to the system only for the addresses it may open", async () => {
     // The station's embedded pages may carry frames of their own (an advert,
