@@ -10,6 +10,7 @@ import {
   launchPlayer,
   playerSinkInputs,
   useStation,
+  waitForAudioToAdvance,
   waitForRadio,
 } from "./station.mjs";
 
@@ -70,5 +71,28 @@ describe("scenario: play", () => {
     await waitForRadio(page, (s) => !s.isPlaying && s.element.paused, "Space to pause");
     await session.x("xdotool", ["key", "space"]);
     await waitForRadio(page, (s) => s.isPlaying, "Space to play again");
+  });
+
+  it("stopped and started while the only audio output is gone, it plays into the output that comes back", async () => {
+    // A headset unplugged with no other output, the listener pressing pause
+    // and play meanwhile, then the headset back: the graph paused without an
+    // output never finished its rest, and no later resume would wake it.
+    const modules = await session.x("pactl", ["list", "short", "modules"]);
+    const sink = /^(\d+)\s+module-null-sink\s.*sink_name=test_null/m.exec(modules);
+    assert.ok(sink, modules);
+    await session.x("pactl", ["unload-module", sink[1]]);
+    const pauseAndPlay = async () => {
+      await clickTestId(page, "player-play");
+      await waitForRadio(page, (s) => !s.isPlaying && s.element.paused, "the pause");
+      await clickTestId(page, "player-play");
+      await waitForRadio(page, (s) => s.isPlaying, "playing again");
+    };
+    await pauseAndPlay();
+    await session.x("pactl", ["load-module", "module-null-sink", "sink_name=test_back"]);
+    await session.x("pactl", ["set-default-sink", "test_back"]);
+    await pauseAndPlay();
+    await waitForAudioToAdvance(page, 1);
+    const inputs = await playerSinkInputs(session, player);
+    assert.ok(inputs.some((input) => !input.corked), JSON.stringify(inputs.map((i) => i.text)));
   });
 });

@@ -176,7 +176,7 @@ describe("playback states", () => {
       expect(e.log.text("error")).toEqual([]);
 
       // The next start loads afresh: a refusal of its own is a play error again.
-      el.playOutcome = { kind: "reject", reason: new DOMException("denied", "NotAllowedError") };
+      e.state.playOutcome = { kind: "reject", reason: new DOMException("denied", "NotAllowedError") };
       e.s().play();
       await flush();
       expect(flags(e)).toMatchObject({ isLoading: false, error: playErrorText });
@@ -205,9 +205,9 @@ describe("playback states", () => {
 
   it("a start that gets no data for 30 s is given up like a dropped connection; each new start gets its own 30 s", () => {
     const e = makeEngine();
+    e.state.playOutcome = { kind: "pending" }; // the server took the connection and sends nothing
     e.s().initAudio();
     const el = e.audio();
-    el.playOutcome = { kind: "pending" }; // the server took the connection and sends nothing
     e.s().play();
     vi.advanceTimersByTime(20000);
     e.s().togglePlay(); // a restart while starting
@@ -222,7 +222,7 @@ describe("playback states", () => {
     expect(e.s().error).toBe(streamErrorText);
 
     // A start that plays, errors or is paused in time is left alone afterwards.
-    for (const end of [() => el.emit("playing"), () => el.emit("error"), () => e.s().pause()]) {
+    for (const end of [() => e.audio().emit("playing"), () => e.audio().emit("error"), () => e.s().pause()]) {
       e.s().play();
       vi.advanceTimersByTime(5000);
       end();
@@ -236,7 +236,7 @@ describe("playback states", () => {
     e.s().play();
     for (let i = 0; i < 6; i++) {
       vi.advanceTimersByTime(20000);
-      el.emit("progress");
+      e.audio().emit("progress");
     }
     expect(flags(e)).toMatchObject({ isLoading: true, error: null });
     vi.advanceTimersByTime(startLimitMs);
@@ -302,24 +302,58 @@ describe("audio graph", () => {
   it.each([
     ["takes hold at once", false],
     ["is still pending when play comes", true],
-  ])("rests while stopped and wakes on the next play, when the rest %s", (_name, lags) => {
-    const e = makeEngine();
+  ])("rests while stopped, and the next play starts on a new graph, when the rest %s", (_name, lags) => {
+    const e = makeEngine({ stored: { ilvo_volume: "0.4" } });
     e.s().initAudio();
     e.s().play();
-    const ctx = e.contexts[0];
+    const [ctx, el] = [e.contexts[0], e.audio()];
+    el.emit("playing");
+    const spectrum = e.s().frequencyData;
     ctx.suspendLags = lags;
     e.s().pause();
     expect(ctx.suspends).toBe(1);
     expect(ctx.state).toBe(lags ? "running" : "suspended");
+    expect(e.s().frequencyData).toBe(spectrum); // frozen while stopped
+
     e.s().play();
-    expect(ctx.resumes).toBe(2);
-    expect(ctx.state).toBe("running");
+    expect(ctx.state).toBe("closed");
+    expect(e.contexts).toHaveLength(2);
+    const next = e.contexts[1];
+    expect(next.state).toBe("running");
+    // The old element stays bound to the closed graph: a new one, as loud, plays.
+    expect(el.src).toBe("");
+    expect(e.audio()).not.toBe(el);
+    expect(e.audio().volume).toBe(0.4);
+    expect(e.audio().src.startsWith(stream)).toBe(true);
+    expect(next.sources.map((s) => s.element)).toEqual([e.audio()]);
+    expect(next.sources[0].connectedTo).toEqual([next.analyser]);
+    expect(e.s().frequencyData).toBe(spectrum); // kept until the new sound moves it
+
+    // Playing on without a pause keeps its graph.
+    e.audio().emit("playing");
+    e.s().play();
+    expect(e.contexts).toHaveLength(2);
     e.s().cleanup();
     e.s().pause(); // a closed graph is left alone
-    expect(ctx.suspends).toBe(1);
+    expect(next.suspends).toBe(0);
   });
 
-  it("rests too when the stream drops, and the next play wakes it", () => {
+  it("starts on a new graph when the old one never wakes: the only output went away during the pause", () => {
+    const e = makeEngine();
+    e.s().initAudio();
+    e.s().play();
+    e.audio().emit("playing");
+    const ctx = e.contexts[0];
+    e.s().pause();
+    ctx.stuck = true; // suspended for good, whatever resume() is asked
+    e.s().play();
+    e.audio().emit("playing");
+    expect(e.contexts).toHaveLength(2);
+    expect(e.contexts[1].state).toBe("running");
+    expect(e.s().analyser).toBe(e.contexts[1].analyser);
+  });
+
+  it("rests too when the stream drops, and the next play starts on a new graph", () => {
     const e = makeEngine();
     e.s().initAudio();
     e.s().play();
@@ -328,7 +362,8 @@ describe("audio graph", () => {
     e.audio().emit("error");
     expect(ctx.state).toBe("suspended");
     e.s().play();
-    expect(ctx.state).toBe("running");
+    expect(ctx.state).toBe("closed");
+    expect(e.contexts[1].state).toBe("running");
   });
 
   it("rests when something outside the player pauses the element, which keeps its source; a pause a new start has overtaken does not", () => {
@@ -346,21 +381,24 @@ describe("audio graph", () => {
     expect(el.src).toBe(source);
 
     e.s().play();
-    el.emit("playing");
-    e.s().pause();
-    e.s().play();
-    el.emit("pause"); // the player's own pause, reported only after the new start
-    expect(ctx.state).toBe("running");
+    const el2 = e.audio();
+    el2.emit("playing");
+    el2.pause(); // the engine pauses again from outside...
+    e.s().play(); // ...and the listener starts anew before the element reports it
+    el2.emit("pause");
+    expect(e.contexts.at(-1)!.state).toBe("running");
+    expect(flags(e)).toMatchObject({ isLoading: true });
 
     // The server ends the stream cleanly: the element plays out and ends.
-    el.emit("playing");
-    el.emit("waiting");
-    el.ended = true;
-    el.paused = true;
-    el.emit("pause");
-    el.emit("ended");
+    const el3 = e.audio();
+    el3.emit("playing");
+    el3.emit("waiting");
+    el3.ended = true;
+    el3.paused = true;
+    el3.emit("pause");
+    el3.emit("ended");
     expect(flags(e)).toMatchObject({ isPlaying: false, isBuffering: false });
-    expect(ctx.state).toBe("suspended");
+    expect(e.contexts.at(-1)!.state).toBe("suspended");
   });
 });
 

@@ -150,6 +150,8 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
   let startLimit: ReturnType<typeof setTimeout> | null = null;
   let stopRelay: (() => void) | null = null;
   let sourceNode: { disconnect(): void } | null = null;
+  // The graph was put to rest (see restGraph); the next play replaces it.
+  let graphRested = false;
   // An element once fed into a graph stays bound to that graph; after cleanup
   // closes it the element would play into nothing, so a new one is made.
   let elementBoundToGraph = false;
@@ -214,16 +216,35 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
 
     // Stopped, the graph would go on rendering silence: the audio thread and
     // the output device would wake every few milliseconds for nothing, all
-    // day long. A suspended context costs nothing; play resumes it, and the
-    // spectrum stays frozen meanwhile, as a stopped player shows it.
+    // day long. A suspended context costs nothing, and the spectrum stays
+    // frozen meanwhile, as a stopped player shows it.
     const restGraph = (): void => {
       const ctx = get().audioContext;
       if (!ctx || ctx.state === "closed") return;
+      graphRested = true;
       try {
         ctx.suspend().catch(ignore);
       } catch {
         // a context that cannot rest just keeps running
       }
+    };
+
+    // The next play does not wake a rested graph but replaces it. A graph
+    // whose only output went away meanwhile (a headset unplugged during the
+    // pause) never finishes its rest and no resume wakes it, even once an
+    // output is back; one made while there was no output at all plays into
+    // nothing for good. A new graph opens the system's output as it is now.
+    const dropGraph = (): void => {
+      const ctx = get().audioContext;
+      try {
+        if (ctx) ctx.close().catch(ignore);
+        sourceNode?.disconnect();
+      } catch {
+        // the old graph is dropped either way
+      }
+      sourceNode = null;
+      graphRested = false;
+      set({ audioContext: null, analyser: null });
     };
 
     const makeElement = (volume: number): AudioLike => {
@@ -293,10 +314,14 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         source.connect(analyser as never);
         analyser.connect(ctx.destination as never);
         sourceNode = source;
+        // A graph made again for a new start keeps the spectrum shown so far,
+        // frozen as a stopped player shows it, until the new sound moves it.
+        const bins = analyser.frequencyBinCount || spectrumSize;
+        const shown = get().frequencyData;
         set({
           audioContext: ctx,
           analyser,
-          frequencyData: new Uint8Array(analyser.frequencyBinCount || spectrumSize),
+          frequencyData: shown && shown.length === bins ? shown : new Uint8Array(bins),
         });
       } catch (err) {
         log.warn("Web Audio API unavailable, using fallback animation:", err);
@@ -350,11 +375,10 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
           }, deferredPlayMs);
           return;
         }
+        if (graphRested) dropGraph();
         if (!get().audioContext) buildGraph();
         const ctx = get().audioContext;
-        // Resumed whatever it says: a rest asked for by pause may not have taken
-        // hold yet, the context still saying "running", and resuming after it
-        // undoes it. A running context is not changed by it.
+        // A new context may start suspended; a running one is not changed by it.
         if (ctx) ctx.resume().catch(ignore);
         const url = streamUrlOf(deps.config.getState());
         log.info("[Radio] Playing stream:", url);
@@ -448,6 +472,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
           // the node goes with its closed graph anyway
         }
         sourceNode = null;
+        graphRested = false;
         set({ audioContext: null, analyser: null, frequencyData: null });
       },
 

@@ -27,13 +27,18 @@ export function makeEngine(opts: EngineOptions = {}) {
   const config = createConfigStore({ getBridge: () => bridge, fetch: null, pageUrl: () => "app://x/", log });
   let relayStarts = 0;
   let relayStops = 0;
-  const state = { mini: opts.mini ?? false, webAudio: opts.webAudio ?? true };
+  const state: { mini: boolean; webAudio: boolean; playOutcome?: FakeAudio["playOutcome"] } = {
+    mini: opts.mini ?? false,
+    webAudio: opts.webAudio ?? true,
+  };
   const deps: RadioDeps = {
     config,
     getBridge: () => bridge,
     isMiniPlayer: () => state.mini,
     createAudio: () => {
       const a = new FakeAudio();
+      // How every element made from now on answers play().
+      if (state.playOutcome) a.playOutcome = state.playOutcome;
       audios.push(a);
       return a;
     },

@@ -69,6 +69,8 @@ export class FakeAudioContext implements AudioContextLike {
   /** A browser applies suspend() later; until then the state still says "running". */
   suspendLags = false;
   closes = 0;
+  /** The output went away while the graph rested: resume() no longer wakes it. */
+  stuck = false;
   analyser = new FakeAnalyser();
   sources: { element: unknown; connectedTo: unknown[]; disconnected: boolean }[] = [];
   createAnalyser(): AnalyserLike {
@@ -86,7 +88,7 @@ export class FakeAudioContext implements AudioContextLike {
   }
   resume(): Promise<void> {
     this.resumes++;
-    this.state = "running";
+    if (!this.stuck) this.state = "running";
     return Promise.resolve();
   }
   suspend(): Promise<void> {
