@@ -118,25 +118,38 @@ constexpr char hostApi[] = R"JS(
 constexpr char frameLinks[] = R"JS((function () {
   'use strict';
   if (window === window.top) return;
-  // On the window, after the page's own handlers: a link the page handles
-  // itself (prevented) is left to it.
-  window.addEventListener('click', function (e) {
+  function decide(e) {
     if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
     var path = e.composedPath();
     var link = null;
     for (var i = 0; i < path.length && !link; i++) {
       if (path[i] instanceof HTMLAnchorElement || path[i] instanceof HTMLAreaElement) link = path[i];
     }
+    if (!link || !link.href || link.hasAttribute('download')) return;
     // A named target belongs to the page's own frames; a new window already
     // reaches the browser, and the top window's guard sends its own there.
-    if (!link || !link.href || link.hasAttribute('download')) return;
-    if (link.target !== '' && link.target.toLowerCase() !== '_self') return;
+    var target = link.getAttribute('target');
+    if (target === null) {
+      var base = document.querySelector('base[target]');
+      target = base ? base.getAttribute('target') : '';
+    }
+    if (target !== '' && target.toLowerCase() !== '_self') return;
     var to;
     try { to = new URL(link.href); } catch (error) { return; }
-    if ((to.protocol !== 'http:' && to.protocol !== 'https:') || to.origin === location.origin) return;
+    var here = self.origin !== 'null' ? self.origin : location.origin;
+    if ((to.protocol !== 'http:' && to.protocol !== 'https:') || to.origin === here) return;
     e.preventDefault();
     window.open(to.href, '_blank', 'noopener');
-  });
+  }
+  // Decided last, after every handler of the page, the window's own included:
+  // a link the page handles itself (prevented) is left to it. A listener
+  // added while the click is on its way down runs after those already there.
+  window.addEventListener('click', function (e) {
+    window.addEventListener('click', function last(ev) {
+      window.removeEventListener('click', last);
+      if (ev === e) decide(ev);
+    });
+  }, true);
 })();
 )JS";
 

@@ -244,18 +244,37 @@ describe("the page transport", () => {
       document.body.innerHTML = "";
       for (const [id, href] of [
         ["away", "https://example.invalid/plain-link"],
+        ["handled", "https://example.invalid/handled"],
         ["own", "/own-page"],
       ]) {
         const link = Object.assign(document.createElement("a"), { id, href, textContent: id });
         link.style.cssText = "display:block;height:40px";
         document.body.appendChild(link);
       }
+      // A link the page handles itself, from a handler on its window.
+      window.addEventListener("click", (e) => {
+        if (e.target.id === "handled") e.preventDefault();
+      });
     });
     await station.click("#away");
     await waitFor(() => openedAddresses().includes("https://example.invalid/plain-link"), "the link in the browser");
+    await station.click("#handled");
     await sleep(500);
     assert.equal(station.url(), "http://127.0.0.1:18471/links");
-    assert.equal(openedAddresses().filter((a) => a === "https://example.invalid/plain-link").length, 1);
+    const fromPage = ["https://example.invalid/plain-link", "https://example.invalid/handled"];
+    assert.deepEqual(openedAddresses().filter((a) => fromPage.includes(a)), ["https://example.invalid/plain-link"]);
+    // Links the page aims at a frame of its own, by default for the document, stay there.
+    await station.evaluate(() => {
+      document.head.appendChild(Object.assign(document.createElement("base"), { target: "inner" }));
+      document.body.appendChild(Object.assign(document.createElement("iframe"), { name: "inner" }));
+      const link = Object.assign(document.createElement("a"), { id: "aimed", href: "https://example.invalid/aimed", textContent: "aimed" });
+      link.style.cssText = "display:block;height:40px";
+      document.body.prepend(link);
+    });
+    await station.click("#aimed");
+    await sleep(500);
+    assert.ok(!openedAddresses().includes("https://example.invalid/aimed"), openedAddresses().join(" "));
+    await station.evaluate(() => document.querySelector("base").remove());
     await station.click("#own");
     await waitFor(() => page.frames().some((f) => f.url() === "http://127.0.0.1:18471/own-page"), "the station's own page in place");
     assert.ok(!openedAddresses().some((a) => a.includes("own-page")), openedAddresses().join(" "));

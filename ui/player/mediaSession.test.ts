@@ -80,21 +80,26 @@ describe("media controls", () => {
     expect(s().isPlaying).toBe(false);
     expect(engine.contexts[0].state).toBe("suspended");
 
+    // A new start, on a new graph and element: the old ones are let go.
     session.handlers.get("play")!();
     expect(s().isLoading).toBe(true);
-    expect(el.loads).toBe(2);
-    expect(engine.contexts[0].state).toBe("running");
+    const next = engine.audio();
+    expect(next).not.toBe(el);
+    expect(el.src).toBe("");
+    expect(next.loads).toBe(1);
+    expect(engine.contexts.map((c) => c.state)).toEqual(["closed", "running"]);
 
     session.handlers.get("play")!(); // still starting
-    el.emit("playing");
+    next.emit("playing");
     session.handlers.get("play")!(); // playing
-    expect(el.loads).toBe(2);
+    expect(next.loads).toBe(1);
+    expect(engine.audios).toHaveLength(2);
 
     // Stop drops the connection and rests the graph, as the player's own pause.
     session.handlers.get("stop")!();
     expect(s()).toMatchObject({ isPlaying: false, isLoading: false });
-    expect(el.src).toBe("");
-    expect(engine.contexts[0].state).toBe("suspended");
+    expect(next.src).toBe("");
+    expect(engine.contexts[1].state).toBe("suspended");
   });
 
   it("let go of the session at teardown, and do nothing where the page has none", () => {

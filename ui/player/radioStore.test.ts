@@ -142,10 +142,15 @@ describe("playback states", () => {
     await flush();
     expect(flags(e)).toEqual({ isPlaying: false, isLoading: false, isBuffering: false, error: null });
     expect(e.log.text("error")).toEqual([]);
-    el.playOutcome = { kind: "resolve" };
+    e.state.playOutcome = { kind: "resolve" };
     e.s().play();
     expect(e.s().isLoading).toBe(true);
-    el.emit("playing");
+    const next = e.audio();
+    expect(next).not.toBe(el);
+    expect(next.plays).toEqual([`${stream}?ts=${T0}`]);
+    el.emit("playing"); // the let-go element has no say
+    expect(flags(e)).toMatchObject({ isPlaying: false, isLoading: true });
+    next.emit("playing");
     expect(flags(e)).toMatchObject({ isPlaying: true, isLoading: false });
   });
 

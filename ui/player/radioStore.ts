@@ -251,17 +251,20 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       const el = deps.createAudio();
       el.preload = "none";
       el.crossOrigin = "anonymous";
+      // An element let go for a new graph has no say any more.
       el.addEventListener("playing", () => {
+        if (get().audioElement !== el) return;
         clearStartLimit();
         set({ isPlaying: true, isLoading: false, isBuffering: false, error: null });
       });
       el.addEventListener("pause", () => {
+        if (get().audioElement !== el) return;
         set({ isPlaying: false });
         // Paused from outside the player (the desktop's media keys): the
         // element keeps its source, so that the engine still offers Play, but
         // the graph rests as after the player's own pause. A pause that a newer
         // start has overtaken finds the element playing again.
-        if (streamWanted && get().audioElement === el && el.paused && !el.ended) {
+        if (streamWanted && el.paused && !el.ended) {
           restGraph();
           // It also ends a start or a stall under way, which a paused element
           // no longer reports on; the pending play's refusal is the listener's doing.
@@ -281,8 +284,12 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
       el.addEventListener("progress", () => {
         if (startLimit !== null && get().audioElement === el) armStartLimit();
       });
-      el.addEventListener("waiting", () => set({ isBuffering: true }));
-      el.addEventListener("canplay", () => set({ isBuffering: false }));
+      el.addEventListener("waiting", () => {
+        if (get().audioElement === el) set({ isBuffering: true });
+      });
+      el.addEventListener("canplay", () => {
+        if (get().audioElement === el) set({ isBuffering: false });
+      });
       el.addEventListener("error", () => {
         if (!streamWanted || get().audioElement !== el) return;
         clearStartLimit();
