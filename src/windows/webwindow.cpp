@@ -145,8 +145,36 @@ void WebWindow::loadContent()
 
 // ---- window operations ----------------------------------------------------
 
+// A window the window manager took off the screen while it stays shown (the
+// listener moved to another virtual desktop) can be neither raised nor
+// focused: Qt holds the request back until the window is mapped again, so no
+// request reaches the window manager and the window stays behind. Mapped
+// afresh it comes up on the desktop in view, as a hidden window does.
+void WebWindow::remapIfLeftBehind()
+{
+    const QWindow *window = windowHandle();
+    if (!window || !isVisible() || isMinimized() || window->isExposed() || !m_exposedSinceShown)
+        return;
+    hide();
+    show();
+}
+
+void WebWindow::showEvent(QShowEvent *event)
+{
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this); // once: a second install only moves it
+    QWidget::showEvent(event);
+}
+
+void WebWindow::hideEvent(QHideEvent *event)
+{
+    m_exposedSinceShown = false;
+    QWidget::hideEvent(event);
+}
+
 void WebWindow::showWindow()
 {
+    remapIfLeftBehind();
     // A window hidden while minimised would otherwise come back as a taskbar
     // entry only; keep a maximised state.
     if (isMinimized())
@@ -162,6 +190,8 @@ void WebWindow::focusWindow()
     // window stays hidden; only showing it brings it back.
     if (isVisible() && isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    else
+        remapIfLeftBehind();
     raise();
     activateWindow();
     m_view->setFocus(Qt::ActiveWindowFocusReason);
@@ -304,6 +334,11 @@ bool WebWindow::isZoomShortcut(QEvent *event) const
 
 bool WebWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed())
+            m_exposedSinceShown = true;
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == m_view) {
         if (event->type() == QEvent::ChildAdded)
             watchViewChild(static_cast<QChildEvent *>(event)->child());

@@ -67,10 +67,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applySettings();
+    void remapIfLeftBehind();
     void handleRenderProcessTerminated();
     void watchViewChild(QObject *child);
     Qt::Edges edgesAt(const QPoint &windowPos) const;
@@ -88,6 +91,9 @@ private:
     // the wait before reloading.
     QElapsedTimer m_sinceReload;
     int m_reloadDelayMs = 0;
+    // Whether the window has been on screen since it was last shown; see
+    // remapIfLeftBehind().
+    bool m_exposedSinceShown = false;
 };
 
 // The wait before reloading a page whose renderer died, after `previousMs`

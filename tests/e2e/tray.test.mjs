@@ -106,6 +106,37 @@ describe("the tray", () => {
     }
   });
 
+  // The listener moves to the other virtual desktop; the window stays behind
+  // on its own, shown but off the screen.
+  const leaveForOtherDesktop = async (title) => {
+    const here = Number((await session.x("xdotool", ["get_desktop"])).trim());
+    await session.x("xdotool", ["set_desktop", String(1 - here)]);
+    await waitFor(async () => (await visible(title)) === null, "the window to stay behind", 5000);
+    return String(1 - here);
+  };
+  const focusedWindow = async () => (await session.x("xdotool", ["getwindowfocus"])).trim();
+
+  it("\"Show Ilvo FM\", a double click and a second launch bring the main window left on another desktop to the one in view", async () => {
+    for (const [what, bring] of [
+      ["the menu", () => chooseMenuItem(session, icon, 1)],
+      ["a double click", () => clickIcon(session, icon, 1, 2)],
+      [
+        "a second launch",
+        async () => {
+          const second = await session.launch([], { debug: false });
+          assert.equal((await second.waitForExit(10000))?.code, 0, second.output);
+        },
+      ],
+    ]) {
+      const desktop = await leaveForOtherDesktop(MAIN_TITLE);
+      await bring();
+      const main = await waitFor(() => visible(MAIN_TITLE), `the main window after ${what}`, 5000);
+      await waitFor(async () => (await focusedWindow()) === String(Number(main)), `the main window to take the focus after ${what}`, 5000);
+      assert.equal((await session.x("xdotool", ["get_desktop"])).trim(), desktop);
+      await closeMenu();
+    }
+  });
+
   it("\"Mini Player\" opens the mini window above the others, out of the taskbar, and hides main", async () => {
     await chooseMenuItem(session, icon, 2);
     const mini = await waitFor(() => visible(MINI_TITLE), "the mini window", 15000);
@@ -115,6 +146,14 @@ describe("the tray", () => {
     const hints = await windowHints(session, mini);
     assert.match(hints, /_NET_WM_STATE_ABOVE/);
     assert.match(hints, /_NET_WM_STATE_SKIP_TASKBAR|_NET_WM_WINDOW_TYPE_UTILITY/);
+  });
+
+  it("\"Mini Player\" brings the open mini window left on another desktop to the one in view", async () => {
+    const desktop = await leaveForOtherDesktop(MINI_TITLE);
+    await chooseMenuItem(session, icon, 2);
+    await waitFor(() => visible(MINI_TITLE), "the mini window", 5000);
+    assert.equal((await session.x("xdotool", ["get_desktop"])).trim(), desktop);
+    assert.equal(await visible(MAIN_TITLE), null);
   });
 
   it("\"Quit\" ends the process with exit code 0 while the mini window is open", async () => {
