@@ -145,16 +145,22 @@ void WebWindow::loadContent()
 
 // ---- window operations ----------------------------------------------------
 
-// A window the window manager took off the screen while it stays shown (the
-// listener moved to another virtual desktop) can be neither raised nor
+// On X11 a window the window manager took off the screen while it stays shown
+// (the listener moved to another virtual desktop) can be neither raised nor
 // focused: Qt holds the request back until the window is mapped again, so no
 // request reaches the window manager and the window stays behind. Mapped
-// afresh it comes up on the desktop in view, as a hidden window does.
+// afresh it comes up on the desktop in view, as a hidden window does. Other
+// systems also report a window that is merely covered as off the screen, and
+// there raising it works.
 void WebWindow::remapIfLeftBehind()
 {
-    const QWindow *window = windowHandle();
-    if (!window || !isVisible() || isMinimized() || window->isExposed() || !m_exposedSinceShown)
+    QWindow *window = windowHandle();
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb") || !isVisible()
+        || isMinimized() || window->isExposed() || !m_exposedSinceShown)
         return;
+    // Where the listener left it, say the mini player dragged to a corner: a
+    // window Qt never placed itself would otherwise be placed anew.
+    window->setPosition(window->position());
     hide();
     show();
 }

@@ -148,12 +148,17 @@ describe("the tray", () => {
     assert.match(hints, /_NET_WM_STATE_SKIP_TASKBAR|_NET_WM_WINDOW_TYPE_UTILITY/);
   });
 
-  it("\"Mini Player\" brings the open mini window left on another desktop to the one in view", async () => {
+  it("\"Mini Player\" brings the open mini window left on another desktop to the one in view, where it was", async () => {
+    // Moved by the listener first: the window manager would place it anew.
+    await session.x("xdotool", ["windowmove", "--sync", await visible(MINI_TITLE), "600", "400"]);
+    const before = await session.geometry(await visible(MINI_TITLE));
     const desktop = await leaveForOtherDesktop(MINI_TITLE);
     await chooseMenuItem(session, icon, 2);
-    await waitFor(() => visible(MINI_TITLE), "the mini window", 5000);
+    const mini = await waitFor(() => visible(MINI_TITLE), "the mini window", 5000);
     assert.equal((await session.x("xdotool", ["get_desktop"])).trim(), desktop);
     assert.equal(await visible(MAIN_TITLE), null);
+    const after = await session.geometry(mini);
+    assert.deepEqual([after.x, after.y], [before.x, before.y]);
   });
 
   it("\"Quit\" ends the process with exit code 0 while the mini window is open", async () => {
