@@ -234,17 +234,24 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
     // pause) never finishes its rest and no resume wakes it, even once an
     // output is back; one made while there was no output at all plays into
     // nothing for good. A new graph opens the system's output as it is now.
-    const dropGraph = (): void => {
+    // Cleanup drops the graph too, and with it the spectrum (`also`, in the same change).
+    const dropGraph = (also: Partial<RadioState> = {}): void => {
       const ctx = get().audioContext;
+      if (ctx) {
+        try {
+          ctx.close().catch(ignore);
+        } catch {
+          // closing is best effort
+        }
+      }
       try {
-        if (ctx) ctx.close().catch(ignore);
         sourceNode?.disconnect();
       } catch {
-        // the old graph is dropped either way
+        // the node goes with its closed graph anyway
       }
       sourceNode = null;
       graphRested = false;
-      set({ audioContext: null, analyser: null });
+      set({ audioContext: null, analyser: null, ...also });
     };
 
     const makeElement = (volume: number): AudioLike => {
@@ -465,22 +472,7 @@ export function createRadioStore(deps: RadioDeps): RadioStore {
         if (stopRelay) stopRelay();
         stopRelay = null;
         stopStream();
-        const ctx = get().audioContext;
-        if (ctx) {
-          try {
-            ctx.close().catch(ignore);
-          } catch {
-            // closing is best effort
-          }
-        }
-        try {
-          sourceNode?.disconnect();
-        } catch {
-          // the node goes with its closed graph anyway
-        }
-        sourceNode = null;
-        graphRested = false;
-        set({ audioContext: null, analyser: null, frequencyData: null });
+        dropGraph({ frequencyData: null });
       },
 
       fetchNowPlaying: async () => {
