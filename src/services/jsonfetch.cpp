@@ -336,8 +336,8 @@ private:
 
 // Qt's reader takes more than JSON: an unknown escape ("\q" read as "q"), a
 // raw control character inside a string, numbers such as ".5" or "1.". The
-// page reads the same documents with JSON.parse when it has no host, so a
-// body that JSON.parse refuses is refused here too: the syntax is checked
+// page reads the same documents with Response.json() when it has no host, so
+// a body that JSON.parse refuses is refused here too: the syntax is checked
 // strictly first, and Qt only builds the values. No recursion, so a deeply
 // nested body cannot exhaust the stack; the depth limit is Qt's own.
 class StrictJsonSyntax
@@ -538,17 +538,24 @@ private:
 
 } // namespace
 
-Result<QJsonValue> parseJsonBody(const QByteArray &body)
+Result<QJsonValue> parseJsonBody(const QByteArray &raw)
 {
-    if (!isValidUtf8(body))
+    if (!isValidUtf8(raw))
         return Result<QJsonValue>::failure(
             QStringLiteral("error decoding response body: not valid UTF-8"));
+    // A leading byte-order mark is no part of the text when the page's own
+    // Response.json() decodes it, and editors on Windows put one in front of
+    // the files they save: a station's document saved that way must not read
+    // as broken here alone. Offsets in errors still count from the body's start.
+    static constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    const qsizetype skipped = raw.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    const QByteArray body = raw.sliced(skipped);
     StrictJsonSyntax syntax(body);
     if (!syntax.check())
         return Result<QJsonValue>::failure(
             QStringLiteral("error decoding response body: %1 at offset %2")
                 .arg(QLatin1StringView(syntax.error()))
-                .arg(syntax.offset()));
+                .arg(skipped + syntax.offset()));
     // QJsonDocument reads only arrays and objects at the top: wrapping the body
     // in an array reads any value, and exactly one element means exactly one
     // value with nothing but whitespace around it.
@@ -558,7 +565,7 @@ Result<QJsonValue> parseJsonBody(const QByteArray &body)
         return Result<QJsonValue>::failure(
             QStringLiteral("error decoding response body: %1 at offset %2")
                 .arg(error.errorString())
-                .arg(qMax(0, error.offset - 1)));
+                .arg(skipped + qMax(0, error.offset - 1)));
     const QJsonArray values = document.array();
     if (values.size() != 1)
         return Result<QJsonValue>::failure(values.isEmpty()

@@ -445,7 +445,12 @@ void tst_JsonFetch::parseBody_data()
     QTest::newRow("two values") << QByteArray("1,2") << false;
     QTest::newRow("bracket tricks") << QByteArray("1],[2") << false;
     QTest::newRow("whitespace only") << QByteArray(" \n") << false;
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]") << false;
+    // Skipped at the start, as the page's Response.json() does; anywhere else
+    // it is a stray character.
+    QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBF[]") << true;
+    QTest::newRow("byte-order mark twice") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[]") << false;
+    QTest::newRow("byte-order mark after space") << QByteArray(" \xEF\xBB\xBF[]") << false;
+    QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF") << false;
     // What JSON.parse takes, and nothing more.
     QTest::newRow("nested document") << QByteArray(
         R"( {"a": [1, -0.5e+3, 2E-2, true, null, {}, [], "x\"\\\/\b\f\n\r\t\u00e9y"], "": {"b": []}} )")
