@@ -164,6 +164,36 @@ test("Enter held on a sleep-timer choice sets the timer once and does not open t
   await app.page.waitForSelector(app.sel("sleep-dialog"));
 });
 
+test("Ctrl+A selects nothing outside a field, in either window; a field keeps it", async () => {
+  const selected = (app: App) => app.page.evaluate(() => String(getSelection()));
+  const selectAll = async (app: App) => {
+    await app.page.keyboard.down("Control");
+    await app.page.keyboard.press("a");
+    await app.page.keyboard.up("Control");
+  };
+  const app = await openApp();
+  await app.waitText("player-title", "River of Lanterns");
+  await app.click("player-mute"); // focus on a control, as after any click
+  await selectAll(app);
+  expect(await selected(app)).toBe("");
+  await app.page.evaluate(() => {
+    const field = document.createElement("input");
+    field.value = "Lunvar";
+    document.body.append(field);
+    field.focus();
+  });
+  await selectAll(app);
+  expect(await app.page.evaluate(() => {
+    const field = document.activeElement as HTMLInputElement;
+    return field.value.slice(field.selectionStart ?? 0, field.selectionEnd ?? 0);
+  })).toBe("Lunvar");
+
+  const mini = await openApp({ hash: "#/mini" });
+  await mini.page.waitForSelector(mini.sel("mini-player"));
+  await selectAll(mini);
+  expect(await selected(mini)).toBe("");
+});
+
 test("in the mini player Space asks the main window to play", async () => {
   const app = await openApp({ hash: "#/mini" });
   await app.page.waitForSelector(app.sel("mini-player"));

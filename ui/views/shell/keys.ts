@@ -3,7 +3,7 @@ import { useLayoutEffect, useRef } from "preact/hooks";
 // ---------------------------------------------------------------------------
 // Keyboard: Space plays and pauses, M mutes (main window), Escape closes the
 // open dialog. Plain keys only: with Ctrl, Alt, Meta or Shift they are the
-// system's and the engine's.
+// system's and the engine's, but for Ctrl+A outside a field.
 // ---------------------------------------------------------------------------
 
 // Controls where the keys type or pick a value.
@@ -85,12 +85,27 @@ export function handlePlayerKey(e: KeyboardEvent, actions: PlayerKeyActions, foc
   return false;
 }
 
+/**
+ * Ctrl+A (Cmd+A) selects all only where one types. Elsewhere the engine would
+ * select every label, title and button of the window, as on a web page; a text
+ * the listener wants (a title, the station's address) is still picked out
+ * with the pointer.
+ */
+export function keepSelectAllInFields(e: KeyboardEvent): void {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || e.key.toLowerCase() !== "a") return;
+  const target = e.target instanceof Element ? e.target : null;
+  if (!target?.closest(typingSelector)) e.preventDefault();
+}
+
 /** Space (and M, where given) for the window's player. */
 export function usePlayerKeys(actions: PlayerKeyActions): void {
   // Layout effects: in place as soon as the view is, so no early key is lost.
   useLayoutEffect(() => {
     const focus = trackFocusOrigin();
-    const onKey = (e: KeyboardEvent) => void handlePlayerKey(e, actions, focus.byPointer());
+    const onKey = (e: KeyboardEvent) => {
+      keepSelectAllInFields(e);
+      handlePlayerKey(e, actions, focus.byPointer());
+    };
     document.addEventListener("keydown", onKey);
     return () => {
       document.removeEventListener("keydown", onKey);
