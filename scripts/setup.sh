@@ -13,7 +13,7 @@ packages=(
   # build
   cmake ninja-build pkg-config clang clang-format clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
-  libqt6webenginecore6-bin libbrotli-dev libice-dev
+  libqt6webenginecore6-bin libbrotli-dev libice-dev libxcb1-dev
   # the X session manager stand-in of the tests (tests/e2e/xsmp): found when the
   # build folder is configured, so it comes with the build's packages
   libsm-dev
@@ -24,7 +24,7 @@ packages=(
 )
 test_packages=(
   # display, window manager, tray, audio, browser
-  xvfb xauth x11-utils x11-apps xdotool wmctrl openbox trayer
+  xvfb xauth x11-utils x11-apps xdotool wmctrl openbox metacity trayer
   pulseaudio pulseaudio-utils chromium dbus-daemon dbus-bin
   # the desktop files' checks
   desktop-file-utils appstream librsvg2-bin

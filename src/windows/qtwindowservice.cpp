@@ -161,12 +161,9 @@ Result<void> QtWindowService::maximize(const QString &label)
         WebWindow *target = window(label);
         if (!target)
             return Result<void>::failure(missing(label));
-        // A hidden or minimised window takes the state for when it is shown
-        // next, and stays as it is: showMaximized() would bring it back.
-        if (target->isVisible() && !target->isMinimized())
-            target->showMaximized();
-        else
-            target->setWindowState(target->windowState() | Qt::WindowMaximized);
+        // A hidden or minimised window stays as it is: only the host shows
+        // its windows again.
+        target->setMaximized(true);
         return {};
     });
 }
@@ -179,8 +176,7 @@ Result<void> QtWindowService::unmaximize(const QString &label)
             return Result<void>::failure(missing(label));
         // Only the maximised state goes: showNormal() would also bring back a
         // minimised or hidden window, which the page may not do.
-        if (target->isMaximized())
-            target->setWindowState(target->windowState() & ~Qt::WindowMaximized);
+        target->setMaximized(false);
         return {};
     });
 }
@@ -191,7 +187,7 @@ Result<bool> QtWindowService::isMaximized(const QString &label) const
         WebWindow *target = window(label);
         if (!target)
             return Result<bool>::failure(missing(label));
-        return target->isMaximized();
+        return target->maximized();
     });
 }
 

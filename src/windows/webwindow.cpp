@@ -2,6 +2,7 @@
 
 #include "config/appscheme.h"
 #include "config/webprofile.h"
+#include "windows/mapstate.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -175,17 +176,64 @@ void WebWindow::showEvent(QShowEvent *event)
 void WebWindow::hideEvent(QHideEvent *event)
 {
     m_exposedSinceShown = false;
+    // Hidden by the program, not minimised: kept before the window manager
+    // answers, since some take a hidden window's state away.
+    if (!event->spontaneous()) {
+        m_hiddenState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        m_hiddenNormalGeometry = normalGeometry();
+    }
     QWidget::hideEvent(event);
+}
+
+// A hidden window comes back as it was hidden, but never minimised: it would
+// come back as a taskbar entry only. Window managers such as metacity, mutter
+// and xfwm4 take a hidden window's state away, and Qt forgets with them that
+// it was maximised or minimised; openbox keeps it.
+void WebWindow::restoreHiddenState()
+{
+    if ((windowState() & ~Qt::WindowActive) == m_hiddenState) {
+        // Qt sees nothing to change, but a window minimised by the program
+        // may still be marked to start minimised.
+        mapInNormalState(windowHandle());
+        return;
+    }
+    // Mapped maximised, the window manager takes the window's size at that
+    // moment as the one to restore to: the normal one, not the screen's.
+    if (m_hiddenState.testFlag(Qt::WindowMaximized) && !isMaximized()
+        && m_hiddenNormalGeometry.isValid())
+        setGeometry(m_hiddenNormalGeometry);
+    setWindowState(m_hiddenState);
 }
 
 void WebWindow::showWindow()
 {
     remapIfLeftBehind();
-    // A window hidden while minimised would otherwise come back as a taskbar
-    // entry only; keep a maximised state.
-    if (isMinimized())
+    if (!isVisible())
+        restoreHiddenState();
+    else if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
+}
+
+void WebWindow::setMaximized(bool maximized)
+{
+    if (!isVisible()) {
+        m_hiddenState.setFlag(Qt::WindowMaximized, maximized);
+        return;
+    }
+    if (maximized == isMaximized())
+        return;
+    // showMaximized() would also bring a minimised window back, which only
+    // the host may do: a minimised one takes the state for when it is restored.
+    if (maximized && !isMinimized())
+        showMaximized();
+    else
+        setWindowState(windowState().setFlag(Qt::WindowMaximized, maximized));
+}
+
+bool WebWindow::maximized() const
+{
+    return isVisible() ? isMaximized() : m_hiddenState.testFlag(Qt::WindowMaximized);
 }
 
 void WebWindow::focusWindow()

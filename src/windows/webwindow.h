@@ -51,8 +51,14 @@ public:
 
     // Loads the window's content from the application origin.
     void loadContent();
-    // Shows the window, bringing it back from minimised if needed.
+    // Shows the window, bringing it back from minimised if needed; a hidden
+    // window comes back maximised if it was.
     void showWindow();
+    // Maximises or restores a shown window; a hidden one takes the state for
+    // when it is shown next and stays hidden.
+    void setMaximized(bool maximized);
+    // Whether the window is maximised, or, hidden, will be when shown.
+    bool maximized() const;
     // Raises the window and asks for the keyboard focus.
     void focusWindow();
     // Starts a system move; only works while a mouse button is held.
@@ -74,6 +80,7 @@ protected:
 private:
     void applySettings();
     void remapIfLeftBehind();
+    void restoreHiddenState();
     void handleRenderProcessTerminated();
     void watchViewChild(QObject *child);
     Qt::Edges edgesAt(const QPoint &windowPos) const;
@@ -94,6 +101,9 @@ private:
     // Whether the window has been on screen since it was last shown; see
     // remapIfLeftBehind().
     bool m_exposedSinceShown = false;
+    // What a hidden window comes back as; see restoreHiddenState().
+    Qt::WindowStates m_hiddenState = Qt::WindowNoState;
+    QRect m_hiddenNormalGeometry;
 };
 
 // The wait before reloading a page whose renderer died, after `previousMs`

@@ -25,6 +25,14 @@ const run = promisify(execFile);
 
 export const MAIN_TITLE = "Ilvo FM — Lunvar";
 
+// The window managers a session can run, with the name `wmctrl -m` gives.
+// Metacity stands in for GNOME's mutter, which grew out of it; like xfwm4 it
+// takes a hidden (withdrawn) window's state away, where openbox keeps it.
+const WINDOW_MANAGERS = {
+  openbox: { args: ["--sm-disable"], title: /Name:\s*Openbox/i },
+  metacity: { args: ["--sm-disable"], title: /Name:\s*Metacity/i },
+};
+
 export function executable() {
   const exe = process.env.ILVO_EXE;
   if (!exe || !existsSync(exe)) throw new Error(`ILVO_EXE does not name the player executable: ${exe}`);
@@ -237,11 +245,13 @@ export class Session {
     return child;
   }
 
+  // `windowManager`: true (openbox) or the name of one in WINDOW_MANAGERS.
   // `tray` starts a real XEmbed system tray (Debian's trayer); it needs the
   // window manager, so it implies one.
   // `bus` starts a private D-Bus session bus, as a desktop session has one.
   async start({ windowManager = false, tray = false, audio = true, bus = false } = {}) {
-    await this.startDisplayAndWindowManager(windowManager || tray);
+    const wm = windowManager === true || (!windowManager && tray) ? "openbox" : windowManager || null;
+    await this.startDisplayAndWindowManager(wm);
     if (bus) await this.startBus();
     if (tray) await this.startTray();
     if (audio) await this.startAudio();
@@ -281,7 +291,7 @@ export class Session {
       if (!windowManager) return;
       const xvfb = this.children.at(-1);
       try {
-        await this.startWindowManager();
+        await this.startWindowManager(windowManager);
         return;
       } catch (error) {
         const state = xvfb.running ? "still running" : `ended ${JSON.stringify(xvfb.exitInfo)}`;
@@ -296,20 +306,21 @@ export class Session {
 
   // Now and then openbox does not come up on a fresh display (seen on a loaded
   // machine); a new one is started before the test is given up.
-  async startWindowManager() {
+  async startWindowManager(name) {
+    const { args, title } = WINDOW_MANAGERS[name];
     for (let attempt = 1; ; attempt += 1) {
-      const wm = this.spawnChild("openbox", "openbox", ["--sm-disable"]);
+      const wm = this.spawnChild(name, name, args);
       try {
         await waitFor(async () => {
           const { stdout } = await run("wmctrl", ["-m"], { env: this.env });
-          return /Name:\s*Openbox/i.test(stdout);
+          return title.test(stdout);
         }, "the window manager");
         this.windowManager = wm;
         return;
       } catch (error) {
         this.children.splice(this.children.indexOf(wm), 1);
         await wm.kill();
-        if (attempt >= 3) throw new Error(`${error.message}; openbox: ${wm.output}`);
+        if (attempt >= 3) throw new Error(`${error.message}; ${name}: ${wm.output}`);
       }
     }
   }

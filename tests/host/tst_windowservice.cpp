@@ -46,6 +46,7 @@ private slots:
     void closeFollowsTheWindowsCloseHandling();
     void callsFromAnotherThreadRunOnTheEventLoop();
     void pageWindowCallsNeverBringAWindowBack();
+    void hiddenWindowComesBackAsItWasHidden();
     void centredFrameFitsTheScreen_data();
     void centredFrameFitsTheScreen();
     void cpuRenderersAreToldFromGpus_data();
@@ -256,6 +257,37 @@ void tst_WindowService::pageWindowCallsNeverBringAWindowBack()
     QVERIFY(windows.maximize(label).ok());
     QVERIFY(main->isMinimized());
     QVERIFY(windows.isMaximized(label).value());
+}
+
+void tst_WindowService::hiddenWindowComesBackAsItWasHidden()
+{
+    QtWindowService windows;
+    QVERIFY(windows.create(mainWindowSettings(true)).ok());
+    const QString label = QStringLiteral("main");
+    WebWindow *main = windows.window(label);
+
+    QVERIFY(windows.maximize(label).ok());
+    QVERIFY(windows.hide(label).ok());
+    // What metacity, mutter or xfwm4 do to a hidden window, and Qt follows.
+    main->setWindowState(Qt::WindowNoState);
+    QVERIFY(windows.isMaximized(label).value());
+    QVERIFY(windows.show(label).ok());
+    QVERIFY(main->isVisible());
+    QVERIFY(main->isMaximized());
+
+    // Restored while hidden, it comes back restored.
+    QVERIFY(windows.hide(label).ok());
+    QVERIFY(windows.unmaximize(label).ok());
+    QVERIFY(!windows.isMaximized(label).value());
+    QVERIFY(windows.show(label).ok());
+    QVERIFY(!main->isMaximized());
+
+    // Minimised, hidden: shown, not minimised, whatever Qt was told meanwhile.
+    QVERIFY(windows.minimize(label).ok());
+    QVERIFY(windows.hide(label).ok());
+    QVERIFY(windows.show(label).ok());
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->isMinimized());
 }
 
 void tst_WindowService::centredFrameFitsTheScreen_data()
