@@ -124,9 +124,15 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
 
 void TrayController::handleMapped(const TrayClick &click)
 {
+    const qint64 now = m_clock.elapsed();
     if (click.doubleClick) {
         m_pendingMenu.stop();
-    } else if (click.button == Qt::LeftButton) {
+        m_lastDoubleClickAt = now;
+    } else if (click.button == Qt::LeftButton
+        && now - m_lastDoubleClickAt > QApplication::doubleClickInterval()) {
+        // (Some StatusNotifierItem hosts, GTK's among them, report a double
+        // click as three activations: the third must not open the menu over
+        // the window the double click has just shown.)
         // The right button's menu is opened by Qt or the tray host. For the
         // left button we open it ourselves, once the click has proved not to
         // be the first half of a double click. On macOS Qt's status item opens

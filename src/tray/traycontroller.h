@@ -66,6 +66,8 @@ private:
     QTimer m_pendingMenu;
     // Where the left click that m_pendingMenu waits on was.
     QPoint m_pendingMenuAt;
+    // When the last double click was (see handleMapped).
+    qint64 m_lastDoubleClickAt = -1000000;
     // Where and when the last right press on the icon was (see eventFilter).
     struct
     {

@@ -273,6 +273,15 @@ void tst_Tray::leftClickOpensMenuUnlessDoubled()
     QTest::qWait(settle);
     QVERIFY(!tray.menu()->isVisible());
     QCOMPARE(counts.show, 1);
+
+    // A host that reports a double click as three activations (GTK's tray
+    // hosts send one per press and one for the double press).
+    emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+    emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+    emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+    QTest::qWait(settle);
+    QVERIFY(!tray.menu()->isVisible());
+    QCOMPARE(counts.show, 2);
 }
 
 // The tray's picture is scaled when the player is built; it must be what the
