@@ -26,6 +26,8 @@ test_packages=(
   # display, window manager, tray, audio, browser
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox metacity trayer
   pulseaudio pulseaudio-utils chromium dbus-daemon dbus-bin
+  # a StatusNotifierItem watcher and panel, as KDE and GNOME's extension are
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   # the desktop files' checks
   desktop-file-utils appstream librsvg2-bin
 )

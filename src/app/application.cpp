@@ -7,6 +7,7 @@
 #include "config/identity.h"
 #include "services/eventrelay.h"
 #include "tray/traycontroller.h"
+#include "tray/trayhost.h"
 #include "tray/traypicture.h"
 #include "windows/miniplayer.h"
 #include "windows/qtwindowservice.h"
@@ -31,6 +32,9 @@ namespace ilvo {
 namespace {
 
 constexpr int kWindowIconDelayMs = 1000;
+// How often a start without a tray looks for one: two cheap questions to the
+// session bus and the X server.
+constexpr int kTrayLookMs = 1000;
 
 QImage stationImage()
 {
@@ -163,9 +167,25 @@ Result<void> Application::buildTray()
     };
     auto *tray
         = new TrayController({ [this] { showMainWindow(); }, openMini, &Application::quit }, this);
-    // Built whether or not a tray is there yet: Qt shows the icon once one
-    // appears. Until then, closing the main window minimises it.
-    return tray->build(trayPicture());
+    if (Result<void> prepared = tray->prepare(trayPicture()); !prepared.ok())
+        return prepared;
+    // The icon is made once a tray is there: at log-in the desktop's panel
+    // often comes after the player. Until then, closing the main window
+    // minimises it.
+    if (trayHostPresent()) {
+        tray->showIcon();
+        return {};
+    }
+    auto *wait = new QTimer(this);
+    wait->setInterval(kTrayLookMs);
+    connect(wait, &QTimer::timeout, this, [tray, wait] {
+        if (!trayHostPresent())
+            return;
+        wait->deleteLater();
+        tray->showIcon();
+    });
+    wait->start();
+    return {};
 }
 
 // ---- lifecycle ------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tray/traycontroller.h"
 
+#include "tray/trayhost.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -22,7 +24,13 @@ constexpr MenuItem kItems[] = {
     { "mini", "Mini Player" },
     { "quit", "Quit" },
 };
+bool s_iconMade = false;
 } // namespace
+
+bool trayIconMade()
+{
+    return s_iconMade;
+}
 
 // ---- construction ----------------------------------------------------------
 
@@ -41,8 +49,16 @@ TrayController::~TrayController() = default;
 
 Result<void> TrayController::build(const QImage &stationIcon)
 {
-    const QImage image = applicationIconImage(stationIcon);
-    if (image.isNull())
+    Result<void> prepared = prepare(stationIcon);
+    if (prepared.ok())
+        showIcon();
+    return prepared;
+}
+
+Result<void> TrayController::prepare(const QImage &stationIcon)
+{
+    m_picture = applicationIconImage(stationIcon);
+    if (m_picture.isNull())
         return Result<void>::failure(QStringLiteral("the application icon could not be decoded"));
 
     m_menu = std::make_unique<QMenu>();
@@ -55,14 +71,26 @@ Result<void> TrayController::build(const QImage &stationIcon)
     }
     connect(m_menu.get(), &QMenu::triggered, this,
         [this](QAction *action) { handleMenuId(action->data().toString()); });
+    return {};
+}
 
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QPixmap::fromImage(image)));
+// Qt settles which kind of tray icon it makes, a StatusNotifierItem over
+// D-Bus or an XEmbed icon, the first time one is made (or it is asked whether
+// a tray exists), and keeps that for the run. Made before the desktop's panel
+// is up, as at log-in, the icon is an XEmbed one, which a panel that hosts
+// only StatusNotifierItems never shows. Hence the icon is made once a tray
+// of either kind is there.
+void TrayController::showIcon()
+{
+    if (m_icon || !m_menu)
+        return;
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QPixmap::fromImage(m_picture)));
+    s_iconMade = true;
     m_icon->setToolTip(QStringLiteral("Ilvo FM — Lunvar"));
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, &TrayController::handleActivation);
     qApp->installEventFilter(this);
     m_icon->show();
-    return {};
 }
 
 // ---- handlers --------------------------------------------------------------

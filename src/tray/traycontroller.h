@@ -39,6 +39,10 @@ public:
     // Creates the menu and the icon from the station icon (scaled to 32 × 32)
     // and shows it. Fails when the image is unusable.
     Result<void> build(const QImage &stationIcon);
+    // The same in two steps: the menu and picture first (failing as build()
+    // does), the icon once a tray is there (see showIcon in the source).
+    Result<void> prepare(const QImage &stationIcon);
+    void showIcon();
 
     QSystemTrayIcon *icon() const { return m_icon.get(); }
     QMenu *menu() const { return m_menu.get(); }
@@ -58,6 +62,7 @@ private:
     void popUpMenu();
 
     TrayActions m_actions;
+    QImage m_picture;
     // Declared before the icon, which refers to it, so it goes after the icon.
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;

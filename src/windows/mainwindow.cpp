@@ -1,6 +1,7 @@
 #include "windows/mainwindow.h"
 
 #include "config/identity.h"
+#include "tray/trayhost.h"
 #include "windows/qtwindowservice.h"
 #include "windows/webwindow.h"
 
@@ -37,7 +38,9 @@ void showMainWindow(WindowService &windows)
 
 bool systemTrayPresent()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    // No icon yet means no tray yet; asking Qt now would also settle its kind
+    // of tray icon before the icon is made (see TrayController::showIcon).
+    return trayIconMade() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 Result<void> attachMainCloseHandler(QtWindowService &windows, TrayPresence trayPresent)

@@ -1,7 +1,9 @@
 // The tray icon in a real XEmbed tray (trayer): it is there, clicks on it show
 // the main window only when doubled, and its menu shows the main window, opens
 // the mini player and quits, also while the mini player is open. Without a tray
-// the main window is minimised where it would otherwise hide.
+// the main window is minimised where it would otherwise hide. A panel that
+// hosts StatusNotifierItems (KDE's, GNOME's with its extension) gets the icon
+// over the session bus, also when it comes up after the player.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 
@@ -227,6 +229,41 @@ describe("without a system tray", () => {
     await trayIcon(session, await trayPanel(session));
     await session.x("wmctrl", ["-c", "Lunvar"]);
     await waitFor(async () => !/Lunvar/.test(await session.x("wmctrl", ["-l"])), "the main window to hide", 5000);
+    assert.ok(player.running);
+  });
+});
+
+describe("on a StatusNotifierItem host that comes up after the player", () => {
+  const session = useSession({ windowManager: true, bus: true, audio: false });
+  const watcher = ["org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"];
+  const watcherProperty = (name) =>
+    session.bus(...watcher, "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierWatcher", `string:${name}`);
+  let player;
+
+  it("gets the icon once the host is there, and a double click on it shows the hidden window", async () => {
+    // The desktop's watcher is up, its panel not yet: a start at log-in.
+    session.spawnChild("status-notifier-watcher", "status-notifier-watcher", []);
+    await waitFor(async () => /boolean true/.test(await session.bus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.NameHasOwner", "string:org.kde.StatusNotifierWatcher")), "the watcher", 15000);
+    player = await session.launch(["--hidden"], { debug: false });
+    await sleep(2000);
+    session.spawnChild("gtk-sni-tray-standalone", "gtk-sni-tray-standalone", ["--bottom", "--end", "--size", "32"]);
+
+    // The item's bus name, as the watcher lists it (":1.5/StatusNotifierItem" or ":1.5").
+    const entry = await waitFor(async () => {
+      const text = await watcherProperty("RegisteredStatusNotifierItems");
+      return text.match(/string "([^"]+)"/)?.[1] ?? null;
+    }, "the player's icon on the host", 15000, 250);
+    const [service, itemPath = "/StatusNotifierItem"] = entry.startsWith(":") && entry.includes("/")
+      ? [entry.slice(0, entry.indexOf("/")), entry.slice(entry.indexOf("/"))] : [entry];
+    const title = await session.bus(service, itemPath, "org.freedesktop.DBus.Properties.Get",
+      "string:org.kde.StatusNotifierItem", "string:Title");
+    assert.match(title, /Ilvo FM/);
+
+    // A host's double click: two activations.
+    for (let i = 0; i < 2; i += 1)
+      await session.bus(service, itemPath, "org.kde.StatusNotifierItem.Activate", "int32:1900", "int32:1060");
+    await waitFor(async () => (await session.windows(MAIN_TITLE))[0], "the main window to show", 5000);
     assert.ok(player.running);
   });
 });
