@@ -32,9 +32,6 @@ namespace ilvo {
 namespace {
 
 constexpr int kWindowIconDelayMs = 1000;
-// How often a start without a tray looks for one: two cheap questions to the
-// session bus and the X server.
-constexpr int kTrayLookMs = 1000;
 
 QImage stationImage()
 {
@@ -172,19 +169,7 @@ Result<void> Application::buildTray()
     // The icon is made once a tray is there: at log-in the desktop's panel
     // often comes after the player. Until then, closing the main window
     // minimises it.
-    if (trayHostPresent()) {
-        tray->showIcon();
-        return {};
-    }
-    auto *wait = new QTimer(this);
-    wait->setInterval(kTrayLookMs);
-    connect(wait, &QTimer::timeout, this, [tray, wait] {
-        if (!trayHostPresent())
-            return;
-        wait->deleteLater();
-        tray->showIcon();
-    });
-    wait->start();
+    whenTrayHostPresent(tray, [tray] { tray->showIcon(); });
     return {};
 }
 

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QObject>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -14,21 +17,11 @@ namespace ilvo {
 
 namespace {
 
-bool statusNotifierHostPresent()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher))
-        return false;
-    QDBusMessage get
-        = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
-    // A watcher that hangs must not hold the player up for D-Bus's 25 s.
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-        && qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
-}
+// Two quick questions a second, to the X server and the session bus, only
+// while no tray is there.
+constexpr int kLookIntervalMs = 1000;
+// A watcher that does not answer is asked again on a later look.
+constexpr int kBusTimeoutMs = 2000;
 
 // The screen an XEmbed tray serves is the display name's screen (":0.1" is 1).
 int defaultScreenNumber()
@@ -64,11 +57,70 @@ bool xembedTrayPresent()
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
+class TrayHostWait : public QObject
+{
+public:
+    TrayHostWait(QObject *context, std::function<void()> then)
+        : QObject(context)
+        , m_then(std::move(then))
+    {
+        m_timer.setInterval(kLookIntervalMs);
+        connect(&m_timer, &QTimer::timeout, this, &TrayHostWait::look);
+    }
+
+    void look()
+    {
+        if (m_asking)
+            return;
+        if (xembedTrayPresent()) {
+            found();
+            return;
+        }
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            m_timer.start();
+            return;
+        }
+        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+        QDBusMessage get
+            = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+        // Asking must not start a watcher the desktop has not started.
+        get.setAutoStartService(false);
+        m_asking = true;
+        auto *call = new QDBusPendingCallWatcher(bus.asyncCall(get, kBusTimeoutMs), this);
+        connect(
+            call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                m_asking = false;
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                if (reply.isValid() && reply.value().variant().toBool())
+                    found();
+                else if (!m_timer.isActive())
+                    m_timer.start();
+            });
+    }
+
+private:
+    void found()
+    {
+        m_timer.stop();
+        const std::function<void()> then = std::move(m_then);
+        deleteLater();
+        then();
+    }
+
+    std::function<void()> m_then;
+    QTimer m_timer;
+    bool m_asking = false;
+};
+
 } // namespace
 
-bool trayHostPresent()
+void whenTrayHostPresent(QObject *context, std::function<void()> then)
 {
-    return statusNotifierHostPresent() || xembedTrayPresent();
+    (new TrayHostWait(context, std::move(then)))->look();
 }
 
 } // namespace ilvo

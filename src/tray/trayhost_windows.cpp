@@ -3,9 +3,9 @@
 namespace ilvo {
 
 // The notification area is part of the system there.
-bool trayHostPresent()
+void whenTrayHostPresent(QObject *, std::function<void()> then)
 {
-    return true;
+    then();
 }
 
 } // namespace ilvo

@@ -163,6 +163,9 @@ void WebWindow::remapIfLeftBehind()
     // window Qt never placed itself would otherwise be placed anew.
     window->setPosition(window->position());
     hide();
+    // Restored by the window manager after a minimise of the program's, it
+    // may still be marked to start minimised (see restoreHiddenState).
+    mapInNormalState(window);
     show();
 }
 

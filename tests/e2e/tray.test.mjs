@@ -245,8 +245,10 @@ describe("on a StatusNotifierItem host that comes up after the player", () => {
     session.spawnChild("status-notifier-watcher", "status-notifier-watcher", []);
     await waitFor(async () => /boolean true/.test(await session.bus("org.freedesktop.DBus", "/org/freedesktop/DBus",
       "org.freedesktop.DBus.NameHasOwner", "string:org.kde.StatusNotifierWatcher")), "the watcher", 15000);
-    player = await session.launch(["--hidden"], { debug: false });
-    await sleep(2000);
+    player = await session.launch(["--hidden"]);
+    // The page has loaded, so the player's set-up, tray included, is behind it.
+    await session.page(await session.connect(player), "/index.html");
+    await sleep(1500);
     session.spawnChild("gtk-sni-tray-standalone", "gtk-sni-tray-standalone", ["--bottom", "--end", "--size", "32"]);
 
     // The item's bus name, as the watcher lists it (":1.5/StatusNotifierItem" or ":1.5").

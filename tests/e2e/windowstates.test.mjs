@@ -48,6 +48,20 @@ for (const windowManager of ["openbox", "metacity"]) {
         "the main window to take the focus", 5000);
     });
 
+    it("minimised by its button, restored by the window manager and left on another desktop, it comes back shown", async () => {
+      await page.click('[data-testid="titlebar-minimize"]');
+      await waitFor(async () => (await visibleMain()) === null, "the window to minimise", 5000);
+      await session.x("xdotool", ["windowactivate", mainId]);
+      await waitFor(visibleMain, "the window manager to restore it", 5000);
+      const here = Number((await session.x("xdotool", ["get_desktop"])).trim());
+      await session.x("xdotool", ["set_desktop", String(1 - here)]);
+      await waitFor(async () => (await visibleMain()) === null, "the window to stay behind", 5000);
+
+      mainId = await showAgain();
+      assert.doesNotMatch(await netState(mainId), /HIDDEN/);
+      assert.equal((await session.x("xdotool", ["get_desktop"])).trim(), String(1 - here));
+    });
+
     it("maximised and then hidden, it comes back maximised and restores to its size", async () => {
       const normal = await session.geometry(mainId);
       await page.click('[data-testid="titlebar-maximize"]');
