@@ -176,6 +176,13 @@ test("Ctrl+A selects nothing outside a field, in either window; a field keeps it
   await app.click("player-mute"); // focus on a control, as after any click
   await selectAll(app);
   expect(await selected(app)).toBe("");
+  // The same key on a Russian layout: "ф", with the A key's code.
+  const cdp = await app.page.createCDPSession();
+  for (const type of ["rawKeyDown", "char", "keyUp"] as const)
+    await cdp.send("Input.dispatchKeyEvent", {
+      type, modifiers: 2, key: "ф", code: "KeyA", windowsVirtualKeyCode: 65, ...(type === "char" ? { text: "ф" } : {}),
+    });
+  expect(await selected(app)).toBe("");
   await app.page.evaluate(() => {
     const field = document.createElement("input");
     field.value = "Lunvar";

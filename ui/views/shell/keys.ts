@@ -92,7 +92,10 @@ export function handlePlayerKey(e: KeyboardEvent, actions: PlayerKeyActions, foc
  * with the pointer.
  */
 export function keepSelectAllInFields(e: KeyboardEvent): void {
-  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || e.key.toLowerCase() !== "a") return;
+  // The engine knows the key by its key code, as the A key of a US layout: on
+  // a Russian layout the same key gives "ф" and still selects all.
+  const keyA = e.key.toLowerCase() === "a" || e.keyCode === 65;
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || !keyA) return;
   const target = e.target instanceof Element ? e.target : null;
   if (!target?.closest(typingSelector)) e.preventDefault();
 }
