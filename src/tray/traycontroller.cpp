@@ -47,14 +47,6 @@ TrayController::TrayController(TrayActions actions, QObject *parent)
 
 TrayController::~TrayController() = default;
 
-Result<void> TrayController::build(const QImage &stationIcon)
-{
-    Result<void> prepared = prepare(stationIcon);
-    if (prepared.ok())
-        showIcon();
-    return prepared;
-}
-
 Result<void> TrayController::prepare(const QImage &stationIcon)
 {
     m_picture = applicationIconImage(stationIcon);

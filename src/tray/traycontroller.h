@@ -36,12 +36,11 @@ public:
     explicit TrayController(TrayActions actions, QObject *parent = nullptr);
     ~TrayController() override;
 
-    // Creates the menu and the icon from the station icon (scaled to 32 × 32)
-    // and shows it. Fails when the image is unusable.
-    Result<void> build(const QImage &stationIcon);
-    // The same in two steps: the menu and picture first (failing as build()
-    // does), the icon once a tray is there (see showIcon in the source).
+    // Creates the menu and the icon's picture from the station icon (scaled
+    // to 32 × 32). Fails when the image is unusable.
     Result<void> prepare(const QImage &stationIcon);
+    // Makes the icon and shows it, once a tray is there (see the source);
+    // does nothing before a successful prepare() or a second time.
     void showIcon();
 
     QSystemTrayIcon *icon() const { return m_icon.get(); }

@@ -66,8 +66,11 @@ public:
     {
         m_timer.setInterval(kLookIntervalMs);
         connect(&m_timer, &QTimer::timeout, this, &TrayHostWait::look);
+        m_timer.start();
     }
 
+    // Once now, then at each tick until a tray is found; a question to the
+    // bus still open when the next tick comes makes that tick wait its turn.
     void look()
     {
         if (m_asking)
@@ -77,10 +80,8 @@ public:
             return;
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
-            m_timer.start();
+        if (!bus.isConnected())
             return;
-        }
         const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
         QDBusMessage get
             = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
@@ -97,8 +98,6 @@ public:
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 if (reply.isValid() && reply.value().variant().toBool())
                     found();
-                else if (!m_timer.isActive())
-                    m_timer.start();
             });
     }
 

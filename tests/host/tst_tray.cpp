@@ -59,7 +59,8 @@ void tst_Tray::buildsIconAndMenu()
 {
     Counts counts;
     TrayController tray(countingActions(counts));
-    QVERIFY(tray.build(stationIcon()).ok());
+    QVERIFY(tray.prepare(stationIcon()).ok());
+    tray.showIcon();
 
     QCOMPARE(tray.icon()->toolTip(), QString::fromUtf8("Ilvo FM — Lunvar"));
     QCOMPARE(tray.icon()->contextMenu(), tray.menu());
@@ -96,9 +97,10 @@ void tst_Tray::unusableIconFailsTheBuild()
 {
     Counts counts;
     TrayController tray(countingActions(counts));
-    const Result<void> result = tray.build(QImage());
+    const Result<void> result = tray.prepare(QImage());
     QVERIFY(!result.ok());
     QCOMPARE(result.error(), "the application icon could not be decoded");
+    tray.showIcon();
     QVERIFY(!tray.icon());
 }
 
@@ -246,7 +248,8 @@ void tst_Tray::qtActivations()
     QFETCH(int, shows);
     Counts counts;
     TrayController tray(countingActions(counts));
-    QVERIFY(tray.build(stationIcon()).ok());
+    QVERIFY(tray.prepare(stationIcon()).ok());
+    tray.showIcon();
     for (int reason : reasons)
         emit tray.icon()->activated(QSystemTrayIcon::ActivationReason(reason));
     QCOMPARE(counts.show, shows);
@@ -260,7 +263,8 @@ void tst_Tray::leftClickOpensMenuUnlessDoubled()
 #endif
     Counts counts;
     TrayController tray(countingActions(counts));
-    QVERIFY(tray.build(stationIcon()).ok());
+    QVERIFY(tray.prepare(stationIcon()).ok());
+    tray.showIcon();
     const int settle = QApplication::doubleClickInterval() + 300;
 
     emit tray.icon()->activated(QSystemTrayIcon::Trigger);
